@@ -1,0 +1,200 @@
+#include "app/ArgTable.h"
+
+#include "app/CommandLineOptions.h"
+
+#include <cstdio>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void consume(QStringList &argv, int position, int count, int &argc)
+{
+    argv.remove(position, count);
+    argc -= count;
+}
+
+qint32 clampedInteger(const QString &text)
+{
+    qint64 value = 0;
+    bool negative = false;
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    constexpr qint64 limit = qint64(std::numeric_limits<qint32>::max()) + 1;
+    for (; i < text.size(); ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > limit)
+            value = limit; // saturate: the result is clamped below
+    }
+    if (negative)
+        value = -value;
+    return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
+                                                  std::numeric_limits<qint32>::max()));
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+std::span<const ArgTableEntry> ArgTable()
+{
+    CommandLineOptionsRecord &o = CommandLineOptions();
+    static const ArgTableEntry table[] = {
+        {u"-f", ArgInt, &o.firstPage, 0, u"First page to convert"},
+        {u"-l", ArgInt, &o.lastPage, 0, u"Last page to convert"},
+        {u"-i", ArgString, &o.inputPath, 520, u"The Source file will be convert"},
+        {u"-o", ArgString, &o.outputPath, 520, u"The Distation file will be generate"},
+        {u"-s", ArgFlag, &o.separatePages, 0, u"Each page in a separate file"},
+        {u"-r", ArgFlag, &o.overwrite, 0,
+         u"Overwrite an existing destination file without prompting to confirm"},
+        {u"-h", ArgFlag, &o.showUsage, 0, u"Print usage information"},
+        {u"-?", ArgFlag, &o.showUsage, 0, u"Print usage information"},
+        {},
+    };
+    return table;
+}
+
+bool IsIntegerText(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    return i == text.size();
+}
+
+bool IsRealText(const QString &text)
+{
+    qsizetype i = 0;
+    bool digits = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        digits = true;
+    if (i < text.size() && text[i] == u'.')
+        ++i;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        digits = true;
+    if (digits && i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        if (i >= text.size() || !isDigit(text[i]))
+            return false;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+    }
+    return i == text.size();
+}
+
+const ArgTableEntry *FindArg(std::span<const ArgTableEntry> table, const QString &text)
+{
+    for (const ArgTableEntry &entry : table) {
+        if (!entry.name)
+            return nullptr;
+        if (entry.kind >= 4)
+            continue;
+        if (text == QStringView(entry.name))
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool ApplyArg(const ArgTableEntry &entry, QStringList &argv, int position, int &argc)
+{
+    const bool hasNext = position + 1 < argc;
+    switch (entry.kind) {
+    case ArgFlag:
+        if (auto target = std::get_if<bool *>(&entry.target))
+            **target = true;
+        consume(argv, position, 1, argc);
+        return true;
+    case ArgInt:
+        if (hasNext && IsIntegerText(argv[position + 1])) {
+            if (auto target = std::get_if<qint32 *>(&entry.target))
+                **target = clampedInteger(argv[position + 1]);
+            consume(argv, position, 2, argc);
+            return true;
+        }
+        consume(argv, position, 1, argc);
+        return false;
+    case ArgReal:
+        if (hasNext && IsRealText(argv[position + 1])) {
+            if (auto target = std::get_if<double *>(&entry.target)) {
+                // A text without digits (empty, a lone sign or point) counts as 0.
+                bool ok = false;
+                const double value = argv[position + 1].toDouble(&ok);
+                **target = ok ? value : 0.0;
+            }
+            consume(argv, position, 2, argc);
+            return true;
+        }
+        consume(argv, position, 1, argc);
+        return false;
+    case ArgString:
+        if (hasNext) {
+            if (auto target = std::get_if<QString *>(&entry.target))
+                **target = argv[position + 1].left(std::max(entry.capacity - 1, 0));
+            consume(argv, position, 2, argc);
+            return true;
+        }
+        consume(argv, position, 1, argc);
+        return false;
+    default:
+        std::fputs("Internal error in arg table\n", stderr);
+        consume(argv, position, 1, argc);
+        return true;
+    }
+}
+
+bool ParseArgsWithTable(std::span<const ArgTableEntry> table, int &argc, QStringList &argv)
+{
+    bool result = true;
+    int position = 1;
+    while (position < argc) {
+        if (argv[position] == u"--"_s) {
+            consume(argv, position, 1, argc);
+            return result;
+        }
+        const ArgTableEntry *entry = FindArg(table, argv[position]);
+        if (!entry) {
+            ++position;
+            continue;
+        }
+        if (!ApplyArg(*entry, argv, position, argc))
+            result = false;
+    }
+    return result;
+}
+
+bool ParseArgs(int &argc, QStringList &argv)
+{
+    return ParseArgsWithTable(ArgTable(), argc, argv);
+}
+
+const QString &UsageText()
+{
+    static const QString text =
+        u"Usage: slidemk [Option] <PPT File> [<image File>]\r\n"
+        u"-f <page number> : First page to be converted\r\n"
+        u"-l <page number> : Last page to be converted\r\n"
+        u"-s               : Each page in a separate file\r\n"
+        u"-r               : Overwrite an existing destination file without prompting to confirm\r\n"
+        u"-h or -?         : Print usage information\r\n"
+        u"-i <input PPT file name>   : PPT file will be converted\r\n"
+        u"-o <output Image file name>  : Image file will be generated\r\n"
+        u"\r\n"
+        u"For example      : \r\n"
+        u"\tslidemk -i c:\\a.ppt\r\n"
+        u"\tslidemk -i c:\\a.ppt -o c:\\a.jpg\r\n"
+        u"\tslidemk -s -i c:\\a.ppt -o c:\\a.jpg\r\n"
+        u"\tslidemk -f 5 -l 8 -i c:\\a.ppt -o c:\\a.tif\r\n"
+        u"\tslidemk -f 1 -l 1 -r -i c:\\a.ppt -o c:\\a.bmp\r\n"_s;
+    return text;
+}

@@ -1,0 +1,9 @@
+#include "app/CommandLineOptions.h"
+
+bool commandLineMode = false;
+
+CommandLineOptionsRecord &CommandLineOptions()
+{
+    static CommandLineOptionsRecord record;
+    return record;
+}

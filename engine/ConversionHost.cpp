@@ -1,0 +1,11 @@
+#include "engine/ConversionHost.h"
+
+#include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/RenderPostScript.h"
+
+bool ConversionHost::renderPostScript(const QString &postScriptPath, const QString &destinationPath,
+                                      int formatCode)
+{
+    CAPI interpreter;
+    return RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/automation/Automation.h"
+
+#include <QString>
+
+class CConversionLog;
+
+// What a conversion run needs from the main window: the connection to the presentation program
+// (its three automation references), the conversion log, and the rendering stage. The window owns
+// one; the command line and the tests make their own.
+class ConversionHost
+{
+public:
+    virtual ~ConversionHost() = default;
+
+    platform::automation::DispatchDriver m_pptApplication;
+    platform::automation::DispatchDriver m_pptPresentations;
+    platform::automation::DispatchDriver m_pptPresentation;
+
+    // The log that conversion lines go to; null writes none.
+    virtual CConversionLog *conversionLog() { return nullptr; }
+
+    // Renders a printed PostScript file into the output files of `formatCode` with a fresh
+    // interpreter instance. True when the interpreter wrote the output.
+    virtual bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
+                                  int formatCode);
+};

@@ -1,0 +1,130 @@
+#include "log/CConversionLog.h"
+
+#include "platform/PlatformPaths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every line feed reaches the file as carriage return and line feed.
+QByteArray withCrLf(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+CConversionLog::CConversionLog(Clock clock)
+    : m_clock(std::move(clock))
+{
+    OpenLog(u"demo.log"_s);
+}
+
+CConversionLog::~CConversionLog()
+{
+    CloseLog();
+}
+
+QString CConversionLog::ResolveLogPath(const QString &path, const QString &executablePath)
+{
+    if (QDir::isAbsolutePath(path))
+        return path;
+    const qsizetype slash = executablePath.lastIndexOf(u'/');
+    if (slash < 0)
+        return path;
+    return executablePath.left(slash + 1) + path;
+}
+
+QString CConversionLog::DailyLogPath(const QString &tempFolder, const QDate &day)
+{
+    return tempFolder + u"mintslide/log/log_%1%2%3.txt"_s.arg(day.year(), 4, 10, QChar(u'0'))
+                            .arg(day.month(), 2, 10, QChar(u'0'))
+                            .arg(day.day(), 2, 10, QChar(u'0'));
+}
+
+QString CConversionLog::FormatLine(const QDateTime &time, const QString &message)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return u"%1/%2/%3 %4:%5:%6:%7 \t"_s.arg(d.year(), 4, 10, QChar(u'0'))
+               .arg(d.month(), 2, 10, QChar(u'0'))
+               .arg(d.day(), 2, 10, QChar(u'0'))
+               .arg(t.hour(), 2, 10, QChar(u'0'))
+               .arg(t.minute(), 2, 10, QChar(u'0'))
+               .arg(t.second(), 2, 10, QChar(u'0'))
+               .arg(t.msec(), 3, 10, QChar(u'0')) +
+           message;
+}
+
+void CConversionLog::OpenLog(const QString &path)
+{
+    m_requestedPath = path;
+    m_resolvedPath = ResolveLogPath(path, platform::executablePath());
+    const QByteArray native = QFile::encodeName(m_resolvedPath);
+    // Binary mode: the line ends are written as CR LF by this class itself.
+    m_stream = std::fopen(native.constData(), "ab");
+    if (!m_stream) {
+        CreateFolderChain(m_resolvedPath);
+        m_stream = std::fopen(native.constData(), "ab");
+    }
+}
+
+void CConversionLog::SwitchLog(const QString &path)
+{
+    if (path == m_requestedPath)
+        return;
+    CloseLog();
+    OpenLog(path);
+}
+
+void CConversionLog::CloseLog()
+{
+    if (!m_stream)
+        return;
+    writeRaw(withCrLf(LogTrailer));
+    std::fclose(m_stream);
+    m_stream = nullptr;
+}
+
+void CConversionLog::WriteLogLine(const QString &message)
+{
+    if (!m_stream)
+        return;
+    std::lock_guard guard(m_lock);
+    // Lines of any length are written whole; text is written as UTF-8.
+    writeRaw(withCrLf(FormatLine(m_clock(), message).toUtf8() + '\n'));
+}
+
+void CConversionLog::writeRaw(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_stream);
+    std::fflush(m_stream);
+}
+
+void CreateFolderChain(const QString &path)
+{
+    const qsizetype lastSlash = path.lastIndexOf(u'/');
+    if (lastSlash <= 0)
+        return;
+    QString folder;
+    // Walk from the root down, creating each missing folder; empty names from doubled slashes
+    // are passed over.
+    for (const QString &name : path.left(lastSlash).split(u'/')) {
+        if (name.isEmpty())
+            continue;
+        folder += u'/' + name;
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// The conversion log: one time-stamped line per attempted conversion, appended to a file that
+// each run of the program adds to. Lines are written whole under a lock and flushed one by one,
+// so two threads never interleave and a line is on disk when the call returns.
+class CConversionLog
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Opens "demo.log" beside the executable.
+    explicit CConversionLog(Clock clock = &QDateTime::currentDateTime);
+    ~CConversionLog();
+    CConversionLog(const CConversionLog &) = delete;
+    CConversionLog &operator=(const CConversionLog &) = delete;
+
+    void OpenLog(const QString &path);
+    // Closes the current file with the trailer and opens `path`, unless `path` is the one last
+    // given to OpenLog.
+    void SwitchLog(const QString &path);
+    void CloseLog();
+    // Appends one line; `message` is written as it is, never used as a format.
+    void WriteLogLine(const QString &message);
+    // The full path of the file last opened (or tried).
+    QString LogFilePath() const { return m_resolvedPath; }
+    bool isOpen() const { return m_stream != nullptr; }
+
+    // The daily file under the temporary folder: <temp>mintslide/log/log_YYYYMMDD.txt.
+    static QString DailyLogPath(const QString &tempFolder, const QDate &day);
+    // `path` as OpenLog resolves it: absolute paths unchanged, others beside the executable.
+    static QString ResolveLogPath(const QString &path, const QString &executablePath);
+    // The time stamp, a blank, a tab and the message, as written (without the line end).
+    static QString FormatLine(const QDateTime &time, const QString &message);
+
+private:
+    void writeRaw(const QByteArray &bytes);
+
+    Clock m_clock;
+    FILE *m_stream = nullptr;
+    std::mutex m_lock;
+    QString m_requestedPath;
+    QString m_resolvedPath;
+};
+
+// Creates every missing folder on the way to the file `path`; the last component is the file.
+void CreateFolderChain(const QString &path);
+
+inline constexpr char LogTrailer[] = "\n===============Finish Loging================\n\n";

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Where the program's own files and the user's files live on Linux. Every function returns an
+// empty text when the place cannot be had; none of them shows a message.
+namespace platform {
+
+// The running executable's full path, read from /proc/self/exe.
+QString executablePath();
+
+// The program's system folder without a trailing '/': $SLIDEMINT_SYSTEM_DIR when set, else
+// <prefix>/lib/slidemint beside <prefix>/bin, so a build tree and an installed copy both work.
+QString systemFolder();
+
+// The folder of the help pages: <prefix>/share/slidemint/help, or $SLIDEMINT_HELP_DIR.
+QString helpFolder();
+
+// The user's private temporary folder <system temp>/slidemint-<uid>/, ending in '/'. It is
+// created with mode 0700 and refused (empty text) when it belongs to someone else, is a symbolic
+// link or is open to other users, so no fixed name in a shared folder is ever used.
+QString privateTempFolder();
+
+// The user's documents folder (XDG), without a trailing '/'.
+QString documentsFolder();
+
+// $XDG_CONFIG_HOME/slidemint (default ~/.config/slidemint), without a trailing '/'.
+QString userConfigFolder();
+
+// $XDG_RUNTIME_DIR when it is usable, else the private temporary folder; no trailing '/'.
+QString runtimeFolder();
+
+} // namespace platform

@@ -1,0 +1,128 @@
+#include "log/CConversionLog.h"
+#include "platform/PlatformPaths.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QDateTime fixedTime()
+{
+    return QDateTime(QDate(2024, 3, 15), QTime(14, 5, 9, 7));
+}
+
+QString logFolder()
+{
+    return testsupport::sandboxRoot() + u"/logs/"_s;
+}
+
+TEST(ConversionLogTest, LinesCarryTheTimeAndEndInCrLfAndTheFileEndsWithTheTrailer)
+{
+    const QString path = logFolder() + u"plain.txt"_s;
+    QFile::remove(path);
+    {
+        CConversionLog log(fixedTime);
+        log.SwitchLog(path);
+        EXPECT_EQ(log.LogFilePath(), path);
+        log.WriteLogLine(u"/a/100%s deck %d.ppt was converted into /b/x_0001.png successfully"_s);
+        log.WriteLogLine(u"Übersicht 漢字\nsecond"_s);
+    }
+    EXPECT_EQ(testsupport::readFile(path),
+              "2024/03/15 14:05:09:007 \t/a/100%s deck %d.ppt was converted into /b/x_0001.png "
+              "successfully\r\n"
+              "2024/03/15 14:05:09:007 \t\xC3\x9C" "bersicht \xE6\xBC\xA2\xE5\xAD\x97\r\nsecond\r\n"
+              "\r\n===============Finish Loging================\r\n\r\n");
+}
+
+TEST(ConversionLogTest, SecondRunAppendsAndSameSwitchKeepsTheFileOpen)
+{
+    const QString path = logFolder() + u"twice.txt"_s;
+    QFile::remove(path);
+    for (int run = 0; run < 2; ++run) {
+        CConversionLog log(fixedTime);
+        log.SwitchLog(path);
+        log.SwitchLog(path); // the same path: no trailer, nothing reopened
+        log.WriteLogLine(u"line"_s);
+    }
+    const QByteArray content = testsupport::readFile(path);
+    EXPECT_EQ(content.count("Finish Loging"), 2);
+    EXPECT_EQ(content.count("\tline\r\n"), 2);
+}
+
+TEST(ConversionLogTest, LongLinesAreWrittenWhole)
+{
+    const QString path = logFolder() + u"long.txt"_s;
+    QFile::remove(path);
+    const QString message(1000, u'm');
+    {
+        CConversionLog log(fixedTime);
+        log.SwitchLog(path);
+        log.WriteLogLine(message);
+    }
+    EXPECT_TRUE(testsupport::readFile(path).contains(QByteArray(message.toUtf8() + "\r\n")));
+}
+
+TEST(ConversionLogTest, DailyPathIsCreatedUnderTheTemporaryFolder)
+{
+    const QString temp = platform::privateTempFolder();
+    ASSERT_FALSE(temp.isEmpty());
+    const QString daily = CConversionLog::DailyLogPath(temp, QDate(2024, 3, 15));
+    EXPECT_EQ(daily, temp + u"mintslide/log/log_20240315.txt"_s);
+    QDir(temp + u"mintslide"_s).removeRecursively();
+    CConversionLog log(fixedTime);
+    log.SwitchLog(daily);
+    EXPECT_TRUE(log.isOpen());
+    EXPECT_TRUE(QFile::exists(daily));
+}
+
+TEST(ConversionLogTest, RelativeNamesResolveBesideTheExecutable)
+{
+    EXPECT_EQ(CConversionLog::ResolveLogPath(u"demo.log"_s, u"/opt/slidemint/bin/slidemk"_s),
+              u"/opt/slidemint/bin/demo.log"_s);
+    EXPECT_EQ(CConversionLog::ResolveLogPath(u"/var/x.log"_s, u"/opt/bin/slidemk"_s), u"/var/x.log"_s);
+    EXPECT_EQ(CConversionLog::ResolveLogPath(u"demo.log"_s, u"slidemk"_s), u"demo.log"_s);
+}
+
+TEST(ConversionLogTest, UnopenableFileWritesNothing)
+{
+    CConversionLog log(fixedTime);
+    log.SwitchLog(u"/proc/no/such/place/log.txt"_s);
+    EXPECT_FALSE(log.isOpen());
+    log.WriteLogLine(u"ignored"_s);
+}
+
+TEST(ConversionLogTest, LinesFromTwoThreadsNeverInterleave)
+{
+    const QString path = logFolder() + u"threads.txt"_s;
+    QFile::remove(path);
+    {
+        CConversionLog log(fixedTime);
+        log.SwitchLog(path);
+        auto writer = [&log](char16_t letter) {
+            for (int i = 0; i < 200; ++i)
+                log.WriteLogLine(QString(100, QChar(letter)));
+        };
+        std::thread a(writer, u'a');
+        std::thread b(writer, u'b');
+        a.join();
+        b.join();
+    }
+    const QList<QByteArray> lines = testsupport::readFile(path).split('\n');
+    int whole = 0;
+    for (const QByteArray &line : lines) {
+        const QByteArray a = QByteArray(100, 'a') + '\r';
+        const QByteArray b = QByteArray(100, 'b') + '\r';
+        if (line.endsWith(a) || line.endsWith(b))
+            ++whole;
+    }
+    EXPECT_EQ(whole, 400);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "platform/DynamicLibrary.h"
+#include "platform/IniFile.h"
+#include "platform/InstanceLock.h"
+#include "platform/PlatformPaths.h"
+#include "shell/FolderHelpers.h"
+#include "shell/ShellLaunch.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(FolderHelpersTest, SeparatorsAndFiles)
+{
+    EXPECT_EQ(AppendPathSeparator(QString()), u"/"_s);
+    EXPECT_EQ(AppendPathSeparator(u"/a"_s), u"/a/"_s);
+    EXPECT_EQ(AppendPathSeparator(u"/a/"_s), u"/a/"_s);
+
+    const QString file = testsupport::sandboxRoot() + u"/exists.bin"_s;
+    testsupport::writeFile(file, "x");
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(testsupport::sandboxRoot()));
+    EXPECT_FALSE(FileExists(file + u".missing"_s));
+    EXPECT_FALSE(FileExists(QString()));
+    QFile::setPermissions(file, QFileDevice::WriteOwner);
+    if (::geteuid() != 0) { // root reads everything
+        EXPECT_FALSE(FileExists(file));
+    }
+}
+
+TEST(FolderHelpersTest, FoldersOfTheProgramAndTheUser)
+{
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_PERSONAL), testsupport::sandboxRoot() + u"/home/Documents"_s);
+    EXPECT_EQ(GetSpecialFolderPath(26), QString());
+    EXPECT_EQ(GetSystemFolder(), testsupport::sandboxRoot() + u"/system"_s);
+    EXPECT_FALSE(GetModuleFolder().isEmpty());
+    EXPECT_FALSE(GetModuleFolder().endsWith(u'/'));
+    EXPECT_TRUE(HelpFilePath().endsWith(u"/help/overview.htm"_s));
+}
+
+TEST(FolderHelpersTest, TemporaryFolderIsPrivate)
+{
+    const QString temp = GetTempFolder();
+    ASSERT_EQ(temp, QDir::tempPath() + u"/slidemint-"_s + QString::number(::geteuid()) + u'/');
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // Open to others, or a symbolic link planted in its place: refused.
+    ::chmod(QFile::encodeName(temp).constData(), 0755);
+    EXPECT_EQ(GetTempFolder(), QString());
+    ::chmod(QFile::encodeName(temp).constData(), 0700);
+    const QString moved = temp.chopped(1) + u".real"_s;
+    ASSERT_TRUE(QDir().rename(temp.chopped(1), moved));
+    ASSERT_TRUE(QFile::link(moved, temp.chopped(1)));
+    EXPECT_EQ(GetTempFolder(), QString());
+    QFile::remove(temp.chopped(1));
+    QDir().rename(moved, temp.chopped(1));
+    EXPECT_EQ(GetTempFolder(), temp);
+}
+
+TEST(IniFileTest, ReadsKeysLikeTheProfileReader)
+{
+    const QByteArray ini = "; comment\n[Other]\nDLL=/wrong\n[ inkvaneDRIVER ]\n dll = \"/usr/lib/libgs.so.10\" \n"
+                           "LIB=/a:/b\nEmpty=\n";
+    const QString section = u"INKVANEDriver"_s;
+    EXPECT_EQ(platform::readIniStringFromText(ini, section, u"DLL"_s, {}), u"/usr/lib/libgs.so.10"_s);
+    EXPECT_EQ(platform::readIniStringFromText(ini, section, u"LIB"_s, {}), u"/a:/b"_s);
+    EXPECT_EQ(platform::readIniStringFromText(ini, section, u"Empty"_s, u"d"_s), QString());
+    EXPECT_EQ(platform::readIniStringFromText(ini, section, u"None"_s, u"d"_s), u"d"_s);
+    EXPECT_EQ(platform::readIniStringFromText(ini, section, u"LIB"_s, {}, 3), u"/a"_s);
+    EXPECT_EQ(platform::readIniString(u"/no/such.ini"_s, section, u"DLL"_s, u"x"_s), u"x"_s);
+}
+
+TEST(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo)
+{
+    platform::InstanceLock first;
+    platform::InstanceLock second;
+    ASSERT_TRUE(first.tryAcquire(u"mintslide"_s));
+    EXPECT_TRUE(QFile::exists(platform::runtimeFolder() + u"/mintslide.lock"_s));
+    EXPECT_FALSE(second.tryAcquire(u"mintslide"_s));
+    first.release();
+    EXPECT_TRUE(second.tryAcquire(u"mintslide"_s));
+}
+
+TEST(DynamicLibraryTest, LoadsAndResolves)
+{
+    platform::DynamicLibrary library;
+    EXPECT_FALSE(library.load(u"/no/such/library.so"_s));
+    EXPECT_FALSE(library.errorString().isEmpty());
+    ASSERT_TRUE(library.load(u"libc.so.6"_s));
+    EXPECT_NE(library.resolve("strlen"), nullptr);
+    EXPECT_EQ(library.resolve("no_such_symbol_here"), nullptr);
+}
+
+TEST(ShellLaunchTest, LaunchResults)
+{
+    EXPECT_EQ(LaunchCommandLine(QString()), 3);
+    EXPECT_EQ(LaunchCommandLine(u"/no/such/program --flag"_s), 2);
+    EXPECT_EQ(LaunchCommandLine(u"true \"an argument\""_s), 32);
+}
+
+} // namespace

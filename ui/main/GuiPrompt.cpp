@@ -1,0 +1,54 @@
+#include "ui/main/GuiPrompt.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QThread>
+
+using platform::PromptAnswer;
+using platform::PromptButtons;
+using platform::PromptIcon;
+using platform::PromptRequest;
+
+PromptAnswer GuiPrompt::ask(const PromptRequest &request)
+{
+    if (!qApp || QThread::currentThread() == qApp->thread())
+        return showOnGuiThread(request);
+    PromptAnswer answer = PromptAnswer::Cancel;
+    QMetaObject::invokeMethod(
+        qApp, [&] { answer = showOnGuiThread(request); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+PromptAnswer GuiPrompt::showOnGuiThread(const PromptRequest &request)
+{
+    QMessageBox box(m_owner.data());
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    switch (request.icon) {
+    case PromptIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case PromptIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case PromptIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case PromptIcon::None:
+        break;
+    }
+    if (request.buttons == PromptButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? PromptAnswer::Yes : PromptAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return PromptAnswer::Ok;
+}
+
+bool QtDesktopLauncher::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
