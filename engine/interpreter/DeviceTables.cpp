@@ -1,0 +1,97 @@
+#include "engine/interpreter/DeviceTables.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ColourChoice
+{
+    const char16_t *label; // null for a device that the option page does not offer
+    const char16_t *device;
+};
+
+// Labels are shown exactly so, two blanks before some parentheses included. The BMP devices go
+// strictly by position, as stored settings have always meant them.
+constexpr ColourChoice jpgChoices[] = {
+    {u"High Color (24 bit)", u"jpeg"},
+    {u"Greyscale (8 Bit)", u"jpeggray"},
+};
+constexpr ColourChoice tiffChoices[] = {
+    {u"High Color  (24 Bit)", u"tiff24nc"},
+    {u"Middle Color  (12 Bit)", u"tiff12nc"},
+    {u"2 colors (Black/White) G3 fax encoding with no EOLs", u"tiffcrle"},
+    {u"2 colors (Black/White) G3 fax encoding with EOLs", u"tiffg3"},
+    {u"2 colors (Black/White) 2-D G3 fax encoding", u"tiffg32d"},
+    {u"2 colors (Black/White) G4 fax encoding", u"tiffg4"},
+    {u"2 colors (Black/White) LZW-compatible", u"tifflzw"},
+    {u"2 colors (Black/White) PackBits", u"tiffpack"},
+};
+constexpr ColourChoice bmpChoices[] = {
+    {u"True Color (32 bit)", u"bmp32b"}, {u"High Color (24 bit)", u"bmp16m"},
+    {u"Middle Color (16 bit)", u"bmp256"}, {u"256 colors (8 Bit)", u"bmp16"},
+    {u"16 colors (4 Bit)", u"bmpsep8"},  {u"2 colors (Black/White)", u"bmpsep1"},
+    {u"Greyscale (8 Bit)", u"bmpgray"},
+};
+// Ghostscript has no "png2" device; black and white PNG is "pngmono". The greyscale device at
+// index 4 is reached only through a stored setting.
+constexpr ColourChoice pngChoices[] = {
+    {u"High Color (24 bit)", u"png16m"}, {u"256 colors (8 Bit)", u"png256"},
+    {u"16 colors (4 Bit)", u"png16"},    {u"2 colors (Black/White)", u"pngmono"},
+    {nullptr, u"pnggray"},
+};
+constexpr ColourChoice pcxChoices[] = {
+    {u"True Color (32 bit)", u"pcxcmyk"}, {u"High Color (24 bit)", u"pcx24b"},
+    {u"256 colors (8 Bit)", u"pcx256"},   {u"16 colors (4 Bit)", u"pcx16"},
+    {u"2 colors (Black/White)", u"pcxmono"}, {u"Greyscale (8 Bit)", u"pcxgray"},
+};
+
+std::span<const ColourChoice> choicesOf(OutputFormat format)
+{
+    switch (format) {
+    case FormatJpg:
+        return jpgChoices;
+    case FormatTiff:
+        return tiffChoices;
+    case FormatBmp:
+        return bmpChoices;
+    case FormatPng:
+        return pngChoices;
+    case FormatPcx:
+        return pcxChoices;
+    case FormatPs:
+    case FormatEps:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList ColourChoiceLabels(OutputFormat format)
+{
+    QStringList labels;
+    for (const ColourChoice &choice : choicesOf(format)) {
+        if (choice.label)
+            labels.append(QString::fromUtf16(choice.label));
+    }
+    return labels;
+}
+
+QString ColourChoiceDevice(OutputFormat format, int index)
+{
+    const auto choices = choicesOf(format);
+    if (index < 0 || static_cast<size_t>(index) >= choices.size())
+        return {};
+    return QString::fromUtf16(choices[static_cast<size_t>(index)].device);
+}
+
+const QStringList &LanguageLevels()
+{
+    static const QStringList levels{u"1"_s, u"1.5"_s, u"2"_s, u"3"_s};
+    return levels;
+}
+
+QString LanguageLevelText(int index)
+{
+    return index >= 0 && index < LanguageLevels().size() ? LanguageLevels()[index] : QString();
+}
