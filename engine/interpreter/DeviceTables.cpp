@@ -1,5 +1,7 @@
 #include "engine/interpreter/DeviceTables.h"
 
+#include <span>
+
 using namespace Qt::StringLiterals;
 
 namespace {
