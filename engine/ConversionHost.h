@@ -21,8 +21,17 @@ public:
     // The log that conversion lines go to; null writes none.
     virtual CConversionLog *conversionLog() { return nullptr; }
 
+    // Why the last conversion step failed, in words for the user (the command line prints it).
+    // Engine steps note a reason where they refuse or fail; a run clears it before each file.
+    void noteFailure(const QString &reason) { m_lastFailure = reason; }
+    void clearFailure() { m_lastFailure.clear(); }
+    const QString &lastFailure() const { return m_lastFailure; }
+
     // Renders a printed PostScript file into the output files of `formatCode` with a fresh
     // interpreter instance. True when the interpreter wrote the output.
     virtual bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
                                   int formatCode);
+
+private:
+    QString m_lastFailure;
 };

@@ -15,7 +15,31 @@ QHash<QString, ServerFactory> &servers()
     return map;
 }
 
+std::mutex abandonMutex;
+std::function<void()> &abandonHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 } // namespace
+
+void setAbandonHandler(std::function<void()> handler)
+{
+    std::lock_guard guard(abandonMutex);
+    abandonHandler() = std::move(handler);
+}
+
+void AbandonCurrentCall()
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard guard(abandonMutex);
+        handler = abandonHandler();
+    }
+    if (handler)
+        handler();
+}
 
 Variant Variant::fromInt(qint32 value)
 {

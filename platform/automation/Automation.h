@@ -83,6 +83,12 @@ public:
     static std::shared_ptr<DispatchObject> create(const QString &programmaticId);
 };
 
+// Abandoning the call under way, for a user who stops a long conversion: the server that is
+// serving calls installs a handler (the office bridge kills its office so the blocked call fails
+// at once); AbandonCurrentCall may be called from any thread and does nothing without a handler.
+void setAbandonHandler(std::function<void()> handler);
+void AbandonCurrentCall();
+
 // A reference to one object of a server, as the client holds it (the platform's dispatch
 // driver). Empty until created or attached; release drops the reference.
 class DispatchDriver

@@ -50,5 +50,12 @@ PromptAnswer GuiPrompt::showOnGuiThread(const PromptRequest &request)
 
 bool QtDesktopLauncher::openUrl(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    // The list conversion opens its folder from the worker thread; the desktop is asked from the
+    // GUI thread.
+    if (!qApp || QThread::currentThread() == qApp->thread())
+        return QDesktopServices::openUrl(url);
+    bool opened = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { opened = QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
+    return opened;
 }

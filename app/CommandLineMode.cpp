@@ -1,0 +1,87 @@
+#include "app/CommandLineMode.h"
+
+#include "app/ArgTable.h"
+#include "app/CommandLineOptions.h"
+#include "engine/ConversionHost.h"
+#include "engine/ConvertPresentation.h"
+#include "engine/ListConversion.h"
+#include "engine/OutputNaming.h"
+#include "engine/printing/PowerPointPrinting.h"
+#include "log/CConversionLog.h"
+#include "shell/FolderHelpers.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+void PrintCommandLineError(const QString &message)
+{
+    QString line = u"slidemk: "_s + message;
+    line.replace(u'\n', u' ');
+    std::fputs((line.trimmed() + u'\n').toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+namespace {
+
+QString unreadableReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return u"%1: no such file"_s.arg(path);
+    if (info.isDir())
+        return u"%1 is a folder, not a presentation"_s.arg(path);
+    return u"%1 cannot be read (permission denied)"_s.arg(path);
+}
+
+} // namespace
+
+bool ConvertFromCommandLine(const QString &inputPath, const QString &outputPath,
+                            ConversionHost &mainWindow)
+{
+    mainWindow.clearFailure();
+    if (!PrepareConversion(mainWindow)) {
+        if (mainWindow.lastFailure().isEmpty())
+            mainWindow.noteFailure(u"the conversion tools are not ready (see the message above)"_s);
+        return false;
+    }
+    QString destination = outputPath;
+    if (!MakeOutputPath(destination, inputPath, mainWindow)) {
+        QuitPowerPoint(mainWindow);
+        return false;
+    }
+    const int formatCode = FormatCodeFromPath(destination);
+    const bool converted = ConvertPresentation(inputPath, destination, mainWindow, formatCode);
+    if (CConversionLog *log = mainWindow.conversionLog())
+        log->WriteLogLine(ConversionLogLine(inputPath, destination, converted));
+    QuitPowerPoint(mainWindow);
+    return converted;
+}
+
+int RunCommandLineMode(QStringList arguments, ConversionHost &mainWindow, CommandLineUi &ui)
+{
+    commandLineMode = true;
+    int argc = static_cast<int>(arguments.size());
+    const bool parsed = ParseArgs(argc, arguments);
+    const CommandLineOptionsRecord &options = CommandLineOptions();
+    if (!parsed || options.showUsage) {
+        if (!parsed)
+            PrintCommandLineError(u"an option lacks its value or has a wrong one"_s);
+        ui.showUsageDialog(UsageText(), false);
+        return ExitUsage;
+    }
+    ui.showMinimizedWindow();
+    if (options.inputPath.isEmpty())
+        return ExitConverted;
+    if (!FileExists(options.inputPath)) {
+        ui.showUsageDialog(u"The source file doesn't exist.\r\n"_s, true);
+        PrintCommandLineError(unreadableReason(options.inputPath));
+        return ExitSourceUnreadable;
+    }
+    if (ConvertFromCommandLine(options.inputPath, options.outputPath, mainWindow))
+        return ExitConverted;
+    PrintCommandLineError(mainWindow.lastFailure());
+    return ExitConversionFailed;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/CommandLineMode.h"
+#include "engine/ConversionHost.h"
+#include "ui/main/CTBListGuiBaseDlg.h"
+
+#include <QStringList>
+
+// The product's main window: the generic window plus the conversion work, the options and the
+// command-line mode. It holds the connection to the office (as the conversion host).
+class CToolbarListDlg : public CTBListGuiBaseDlg, public ConversionHost, public CommandLineUi
+{
+    Q_OBJECT
+
+public:
+    // `arguments` is the process's command line (element 0 the program).
+    explicit CToolbarListDlg(QStringList arguments, QWidget *parent = nullptr);
+    ~CToolbarListDlg() override;
+
+    bool ConvertList(ProgressThreadData &threadData) override;
+    void ShowOptions() override;
+
+    CConversionLog *conversionLog() override { return &conversionLogObject(); }
+    void showUsageDialog(const QString &text, bool isError) override;
+    void showMinimizedWindow() override;
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    QStringList m_arguments;
+};
