@@ -1,0 +1,81 @@
+#include "engine/interpreter/PdfToPostScript.h"
+
+#include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/RenderPostScript.h"
+#include "engine/interpreter/StagedOutput.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPath, QString *error)
+{
+    if (pdfPath.isEmpty() || postScriptPath.isEmpty()) {
+        setError(error, u"No PDF file or no PostScript file was given."_s);
+        return false;
+    }
+    const QFileInfo pdf(pdfPath);
+    if (!pdf.isFile()) {
+        setError(error, u"The PDF file %1 does not exist."_s.arg(pdfPath));
+        return false;
+    }
+    if (pdf.size() == 0) {
+        setError(error, u"The PDF file %1 is empty."_s.arg(pdfPath));
+        return false;
+    }
+    if (interpreterInstanceLive) {
+        setError(error, u"Another Ghostscript interpreter is running in this process."_s);
+        return false;
+    }
+    CAPI interpreter;
+    if (!interpreter.hasInstance()) {
+        setError(error, u"The Ghostscript library could not be loaded."_s);
+        return false;
+    }
+
+    StagedOutput output(postScriptPath, false);
+    if (!output.isValid()) {
+        setError(error, u"The private temporary folder cannot be used."_s);
+        return false;
+    }
+    // The pages keep the orientation they were exported with: ps2write would otherwise turn
+    // pages whose text runs mostly upwards.
+    const QStringList arguments{QString::fromUtf16(InterpreterProgramName),
+                                IncludeArgument(interpreter.includePath),
+                                u"-q"_s,
+                                u"-dNOPAUSE"_s,
+                                u"-dSAFER"_s,
+                                u"-dBATCH"_s,
+                                u"-dAutoRotatePages=/None"_s,
+                                u"-sDEVICE=ps2write"_s,
+                                u"-sOutputFile="_s + output.interpreterOutputName(),
+                                pdf.absoluteFilePath()};
+    for (const QString &argument : arguments)
+        interpreter.arguments.append(interpreter.narrowArgument(argument));
+    const int result = interpreter.runArguments();
+    if (result < 0) {
+        const QString name = InterpreterErrorName(result);
+        setError(error, u"Ghostscript could not read the PDF file %1: error %2%3."_s.arg(
+                            pdfPath, QString::number(result),
+                            name.isEmpty() ? QString() : u" ("_s + name + u')'));
+        return false;
+    }
+    QString moveError;
+    if (output.moveIntoPlace(&moveError) == 0) {
+        setError(error, moveError.isEmpty()
+                            ? u"Ghostscript wrote no PostScript for %1."_s.arg(pdfPath)
+                            : moveError);
+        return false;
+    }
+    return true;
+}

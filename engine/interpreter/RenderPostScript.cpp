@@ -1,0 +1,171 @@
+#include "engine/interpreter/RenderPostScript.h"
+
+#include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/DeviceTables.h"
+#include "engine/interpreter/StagedOutput.h"
+#include "settings/OutputFormat.h"
+#include "shell/FolderHelpers.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RasterSettings
+{
+    OutputFormat format;
+    int colourChoice;
+    int resolution;
+};
+
+RasterSettings rasterSettingsOf(OutputFormat format, const ConversionSettingsRecord &settings)
+{
+    switch (format) {
+    case FormatJpg:
+        return {format, settings.JPGnColors, settings.JPGnResolution};
+    case FormatTiff:
+        return {format, settings.TIFFnColors, settings.TIFFnResolution};
+    case FormatBmp:
+        return {format, settings.BMPnColors, settings.BMPnResolution};
+    case FormatPng:
+        return {format, settings.PNGnColors, settings.PNGnResolution};
+    case FormatPcx:
+        return {format, settings.PCXnColors, settings.PCXnResolution};
+    case FormatPs:
+    case FormatEps:
+        break;
+    }
+    return {format, 0, 0};
+}
+
+QString describeResult(int code)
+{
+    const QString name = InterpreterErrorName(code);
+    return name.isEmpty() ? QString::number(code) : u"%1 (%2)"_s.arg(code).arg(name);
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+QString IncludeArgument(const QString &includePath)
+{
+    if (!includePath.isEmpty())
+        return u"-I"_s + includePath;
+    const QString system = GetSystemFolder();
+    return u"-I"_s + system + u"/lib:"_s + system + u"/fonts"_s;
+}
+
+QStringList BuildInterpreterArguments(const QString &postScriptPath, const QString &outputFileName,
+                                      int formatCode, const QString &includePath,
+                                      const ConversionSettingsRecord &settings, QString *error)
+{
+    QStringList arguments{QString::fromUtf16(InterpreterProgramName),
+                          IncludeArgument(includePath),
+                          u"-q"_s,
+                          u"-dNOPAUSE"_s,
+                          u"-dSAFER"_s,
+                          u"-dAutoRotatePages=/All"_s,
+                          u"-dBATCH"_s};
+
+    const int formatIndex = formatCode - 1;
+    if (isValidOutputFormat(formatIndex)) {
+        const auto format = static_cast<OutputFormat>(formatIndex);
+        if (format == FormatPs || format == FormatEps) {
+            const int levelIndex =
+                format == FormatPs ? settings.PSnLanguageLevel : settings.EPSnLanguageLevel;
+            const QString level = LanguageLevelText(levelIndex);
+            if (level.isEmpty()) {
+                setError(error, u"The stored PostScript language level %1 of the %2 is not one "
+                                u"that can be chosen."_s.arg(levelIndex)
+                                    .arg(FormatNames()[formatIndex]));
+                return {};
+            }
+            // Ghostscript dropped pswrite and epswrite; these are their successors. They accept
+            // the language level but write level 2 PostScript whatever it says.
+            arguments << (format == FormatPs ? u"-sDEVICE=ps2write"_s : u"-sDEVICE=eps2write"_s)
+                      << u"-dLanguageLevel="_s + level;
+        } else {
+            const RasterSettings raster = rasterSettingsOf(format, settings);
+            const QString device = ColourChoiceDevice(format, raster.colourChoice);
+            if (device.isEmpty()) {
+                setError(error, u"The stored colour choice %1 of the %2 is not one that can be "
+                                u"chosen."_s.arg(raster.colourChoice)
+                                    .arg(FormatNames()[formatIndex]));
+                return {};
+            }
+            arguments << u"-sDEVICE="_s + device;
+            if (format == FormatJpg)
+                arguments << u"-dJPEGQ="_s + QString::number(settings.JPGnQuanlity);
+            const QString resolution = QString::number(raster.resolution);
+            arguments << u"-r"_s + resolution + u'x' + resolution;
+        }
+    }
+
+    arguments << u"-sOutputFile="_s + outputFileName;
+    if (!postScriptPath.isEmpty())
+        arguments << postScriptPath;
+    return arguments;
+}
+
+bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
+                      int formatCode, QString *error)
+{
+    if (postScriptPath.isEmpty() || outputPath.isEmpty()) {
+        setError(error, u"No PostScript file or no output file was given."_s);
+        return false;
+    }
+    if (!interpreter.hasInstance()) {
+        setError(error, u"The Ghostscript interpreter could not be started."_s);
+        return false;
+    }
+    // Without a device the interpreter would pick its default one, a window on the screen.
+    if (!isValidOutputFormat(formatCode - 1)) {
+        setError(error, u"The format code %1 names no output format."_s.arg(formatCode));
+        return false;
+    }
+
+    const bool pageFiles = outputPath.contains(QString::fromUtf16(PageNumberPattern));
+    StagedOutput output(outputPath, pageFiles);
+    if (!output.isValid()) {
+        setError(error, u"The private temporary folder cannot be used."_s);
+        return false;
+    }
+    QString argumentError;
+    // An absolute input path never starts with '-', '@' or '%', which the interpreter would read
+    // as an option, an argument file or a device.
+    const QStringList arguments = BuildInterpreterArguments(
+        QFileInfo(postScriptPath).absoluteFilePath(), output.interpreterOutputName(), formatCode,
+        interpreter.includePath, ConversionSettings(), &argumentError);
+    if (arguments.isEmpty()) {
+        setError(error, argumentError);
+        return false;
+    }
+    for (const QString &argument : arguments)
+        interpreter.arguments.append(interpreter.narrowArgument(argument));
+    const int result = interpreter.runArguments();
+
+    // Whatever the interpreter wrote goes into place, also after a failure part-way.
+    QString moveError;
+    const int written = output.moveIntoPlace(&moveError);
+    if (result < 0) {
+        setError(error, u"Ghostscript could not render the PostScript file: error %1."_s.arg(
+                            describeResult(result)));
+        return false;
+    }
+    if (written == 0) {
+        setError(error, moveError.isEmpty() ? u"Ghostscript finished without writing an image."_s
+                                            : moveError);
+        return false;
+    }
+    if (!moveError.isEmpty()) {
+        setError(error, moveError);
+        return false;
+    }
+    return true;
+}

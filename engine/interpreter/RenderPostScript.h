@@ -1,0 +1,34 @@
+#pragma once
+
+#include "settings/ConversionSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+class CAPI;
+
+// The first argument of every run. The interpreter takes the first argument as its program name,
+// so the include folders follow it instead of being lost in that place.
+inline constexpr char16_t InterpreterProgramName[] = u"slidemk";
+
+// "-I" with the include folders, or with <system folder>/lib:<system folder>/fonts when the
+// module has none.
+QString IncludeArgument(const QString &includePath);
+
+// The interpreter's argument vector for one run, in order: the program name, the include
+// argument, the fixed options, the options of `formatCode` (1 JPG to 7 EPS, taken from
+// `settings`), "-sOutputFile=" with `outputFileName` exactly as given, and the PostScript file.
+// A format code outside 1 to 7 adds no format options. Empty, with `error` set, when the stored
+// colour choice or language level of the format lies outside its table.
+QStringList BuildInterpreterArguments(const QString &postScriptPath, const QString &outputFileName,
+                                      int formatCode, const QString &includePath,
+                                      const ConversionSettingsRecord &settings,
+                                      QString *error = nullptr);
+
+// Renders a PostScript file into the files of one format with the settings in
+// ConversionSettings(). `outputPath` is the file to write, or with "_%04d" in it the pattern of
+// one file per page; the files get exactly that name, whatever characters it holds. True when
+// the interpreter accepted the run and at least one non-empty file was written; `error` then says
+// why not, in words for the user.
+bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
+                      int formatCode, QString *error = nullptr);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// The page-number pattern that output naming inserts before the extension when every page gets
+// a file of its own.
+inline constexpr char16_t PageNumberPattern[] = u"_%04d";
+
+// Lets the interpreter write under a plain name in a fresh folder inside the private temporary
+// folder, then moves what it wrote to the names asked for.
+//
+// The interpreter reads its output name as a pattern: '%' starts a page-number format, a name
+// beginning with '|' or '%' is a pipe or a device, and Ghostscript 10.0 writes nothing for some
+// names with blanks after a '%'. A plain name in a private folder avoids all of it, and files
+// that were there before the run can never be mistaken for its output.
+class StagedOutput
+{
+public:
+    // `outputPath` is the name to end up with. With `pageFiles`, every "_%04d" in it stands for
+    // the page number, as the interpreter numbers pages (from 1, four digits or more).
+    StagedOutput(const QString &outputPath, bool pageFiles);
+    StagedOutput(const QString &outputPath, bool pageFiles, const QString &privateFolder);
+
+    // False when the private folder cannot be made; then nothing can be run.
+    bool isValid() const { return m_folder && m_folder->isValid(); }
+
+    // The absolute name to hand to the interpreter as its output file: every '%' of the folder
+    // doubled, then a plain name with the page-number format when pages get files of their own.
+    QString interpreterOutputName() const;
+
+    // Moves every non-empty file the interpreter wrote to its final name, replacing a file of
+    // that name; empty files are dropped. Gives the number of files moved; a file that cannot be
+    // moved is described in `error` and the others are still moved.
+    int moveIntoPlace(QString *error = nullptr);
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_outputPath;
+    bool m_pageFiles;
+};
