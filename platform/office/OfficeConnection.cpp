@@ -1,0 +1,319 @@
+#include "platform/office/OfficeConnection.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/drawing/XDrawPages.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/task/PasswordRequest.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/task/XInteractionRequest.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
+#include <mutex>
+#include <rtl/bootstrap.hxx>
+#include <rtl/ref.hxx>
+#include <rtl/ustring.hxx>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+namespace css = com::sun::star;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+namespace platform::office {
+namespace {
+
+OUString toOU(const QString &text)
+{
+    return OUString(reinterpret_cast<const sal_Unicode *>(text.utf16()),
+                    static_cast<sal_Int32>(text.size()));
+}
+
+QString toQ(const OUString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getStr()), text.getLength());
+}
+
+QString fileUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+css::beans::PropertyValue property(const char *name, const css::uno::Any &value)
+{
+    css::beans::PropertyValue result;
+    result.Name = OUString::createFromAscii(name);
+    result.Value = value;
+    return result;
+}
+
+template<size_t N>
+css::uno::Sequence<css::beans::PropertyValue>
+properties(const css::beans::PropertyValue (&values)[N])
+{
+    return css::uno::Sequence<css::beans::PropertyValue>(values, static_cast<sal_Int32>(N));
+}
+
+// The process's own UNO context, made once. Without URE_BOOTSTRAP set first the first call
+// into the office crashes; set here, the user needs no environment at all. It is never torn
+// down: UNO does not survive being unloaded while its bridge threads may still run.
+Reference<css::uno::XComponentContext> localContext()
+{
+    static css::uno::XComponentContext *context = []() -> css::uno::XComponentContext * {
+        rtl::Bootstrap::set(
+            OUString("URE_BOOTSTRAP"),
+            OUString("vnd.sun.star.pathname:" SLIDEMINT_OFFICE_PROGRAM_DIR "/fundamentalrc"));
+        try {
+            Reference<css::uno::XComponentContext> made =
+                cppu::defaultBootstrap_InitialComponentContext();
+            made->acquire();
+            return made.get();
+        } catch (const css::uno::Exception &) {
+            return nullptr;
+        } catch (const cppu::BootstrapException &) {
+            return nullptr;
+        }
+    }();
+    return context;
+}
+
+// Answers every question the office asks while loading with "abort", so nothing ever waits for
+// a user, and remembers whether it was asked for a password.
+class QuestionRefuser : public cppu::WeakImplHelper1<css::task::XInteractionHandler>
+{
+public:
+    void SAL_CALL handle(const Reference<css::task::XInteractionRequest> &request) override
+    {
+        const css::uno::Any question = request->getRequest();
+        if (question.isExtractableTo(cppu::UnoType<css::task::PasswordRequest>::get()))
+            m_passwordAsked = true;
+        else
+            m_otherAsked = true;
+        for (const Reference<css::task::XInteractionContinuation> &answer :
+             request->getContinuations()) {
+            Reference<css::task::XInteractionAbort> abort(answer, UNO_QUERY);
+            if (abort.is()) {
+                abort->select();
+                return;
+            }
+        }
+    }
+
+    bool passwordAsked() const { return m_passwordAsked; }
+
+private:
+    std::atomic<bool> m_passwordAsked{false};
+    std::atomic<bool> m_otherAsked{false};
+};
+
+[[noreturn]] void rethrowAsCallError(const QString &what)
+{
+    try {
+        throw;
+    } catch (const css::lang::DisposedException &e) {
+        throw OfficeCallError(OfficeFailure::Disconnected, toQ(e.Message));
+    } catch (const css::uno::Exception &e) {
+        throw OfficeCallError(OfficeFailure::Other, what + u": "_s + toQ(e.Message));
+    }
+}
+
+} // namespace
+
+OfficeCallError::OfficeCallError(OfficeFailure failure, QString detail)
+    : m_failure(failure)
+    , m_detail(std::move(detail))
+    , m_what(m_detail.toUtf8())
+{}
+
+class OfficeDocument
+{
+public:
+    Reference<css::lang::XComponent> component;
+};
+
+struct OfficeConnection::Remote
+{
+    Reference<css::uno::XComponentContext> context;
+    Reference<css::frame::XDesktop2> desktop;
+};
+
+OfficeConnection::OfficeConnection() = default;
+
+OfficeConnection::~OfficeConnection()
+{
+    drop();
+}
+
+bool OfficeConnection::connect(const QString &pipeName, const std::function<bool()> &keepTrying,
+                               QString *error)
+{
+    drop();
+    const Reference<css::uno::XComponentContext> local = localContext();
+    if (!local.is()) {
+        *error = u"the office libraries cannot be initialised"_s;
+        return false;
+    }
+    const OUString url =
+        OUString("uno:pipe,name=") + toOU(pipeName) + OUString(";urp;StarOffice.ComponentContext");
+    try {
+        const Reference<css::bridge::XUnoUrlResolver> resolver =
+            css::bridge::UnoUrlResolver::create(local);
+        Reference<css::uno::XComponentContext> context;
+        for (;;) {
+            try {
+                context.set(resolver->resolve(url), UNO_QUERY_THROW);
+                break;
+            } catch (const css::connection::NoConnectException &) {
+                if (!keepTrying()) {
+                    *error = u"the office did not answer"_s;
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        auto remote = std::make_unique<Remote>();
+        remote->context = context;
+        remote->desktop = css::frame::Desktop::create(context);
+        m_remote = std::move(remote);
+        return true;
+    } catch (const css::uno::Exception &e) {
+        *error = u"the connection to the office failed: "_s + toQ(e.Message);
+        return false;
+    }
+}
+
+bool OfficeConnection::isConnected() const
+{
+    return m_remote != nullptr;
+}
+
+std::shared_ptr<OfficeDocument> OfficeConnection::load(const QString &path)
+{
+    if (!m_remote)
+        throw OfficeCallError(OfficeFailure::Disconnected, u"not connected"_s);
+    const rtl::Reference<QuestionRefuser> refuser(new QuestionRefuser);
+    const css::beans::PropertyValue arguments[]{
+        property("Hidden", css::uno::Any(true)),
+        property("ReadOnly", css::uno::Any(true)),
+        property("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+        property("InteractionHandler",
+                 css::uno::Any(Reference<css::task::XInteractionHandler>(refuser.get()))),
+    };
+    Reference<css::lang::XComponent> component;
+    QString problem;
+    try {
+        component = m_remote->desktop->loadComponentFromURL(toOU(fileUrl(path)), OUString("_blank"),
+                                                            0, properties(arguments));
+    } catch (const css::lang::DisposedException &e) {
+        throw OfficeCallError(OfficeFailure::Disconnected, toQ(e.Message));
+    } catch (const css::uno::Exception &e) {
+        problem = toQ(e.Message);
+    }
+    if (refuser->passwordAsked())
+        throw OfficeCallError(OfficeFailure::PasswordProtected, problem);
+    if (!component.is())
+        throw OfficeCallError(OfficeFailure::Damaged, problem);
+
+    auto document = std::make_shared<OfficeDocument>();
+    document->component = component;
+    const Reference<css::lang::XServiceInfo> info(component, UNO_QUERY);
+    bool isPresentation = false;
+    try {
+        isPresentation =
+            info.is() &&
+            info->supportsService(OUString("com.sun.star.presentation.PresentationDocument"));
+    } catch (...) {
+        rethrowAsCallError(u"the document cannot be examined"_s);
+    }
+    if (!isPresentation) {
+        close(*document);
+        throw OfficeCallError(OfficeFailure::Damaged, u"the document is not a presentation"_s);
+    }
+    return document;
+}
+
+int OfficeConnection::slideCount(OfficeDocument &document)
+{
+    try {
+        const Reference<css::drawing::XDrawPagesSupplier> supplier(document.component,
+                                                                   UNO_QUERY_THROW);
+        return supplier->getDrawPages()->getCount();
+    } catch (...) {
+        rethrowAsCallError(u"the slides cannot be counted"_s);
+    }
+}
+
+void OfficeConnection::exportPdf(OfficeDocument &document, int first, int last,
+                                 const QString &pdfPath)
+{
+    const css::beans::PropertyValue filterData[]{
+        property("PageRange", css::uno::Any(toOU(u"%1-%2"_s.arg(first).arg(last)))),
+        property("ExportHiddenSlides", css::uno::Any(true)),
+    };
+    const css::beans::PropertyValue arguments[]{
+        property("FilterName", css::uno::Any(OUString("impress_pdf_Export"))),
+        property("FilterData", css::uno::Any(properties(filterData))),
+        property("Overwrite", css::uno::Any(true)),
+    };
+    try {
+        const Reference<css::frame::XStorable> storable(document.component, UNO_QUERY_THROW);
+        storable->storeToURL(toOU(fileUrl(pdfPath)), properties(arguments));
+    } catch (...) {
+        rethrowAsCallError(u"the office could not export the slides"_s);
+    }
+}
+
+void OfficeConnection::close(OfficeDocument &document)
+{
+    if (!document.component.is())
+        return;
+    try {
+        const Reference<css::util::XCloseable> closeable(document.component, UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        else
+            document.component->dispose();
+    } catch (const css::uno::Exception &) {
+        // A document that refuses to close, or an office that is gone: nothing to do for it.
+    }
+    document.component.clear();
+}
+
+void OfficeConnection::terminate()
+{
+    if (!m_remote)
+        return;
+    try {
+        m_remote->desktop->terminate();
+    } catch (const css::uno::Exception &) {
+        // The office often ends before its answer arrives.
+    }
+    drop();
+}
+
+void OfficeConnection::drop()
+{
+    m_remote.reset();
+}
+
+} // namespace platform::office

@@ -1,0 +1,335 @@
+#include "platform/office/PowerPointServer.h"
+
+#include "platform/office/OfficeInstance.h"
+#include "platform/office/PowerPointAutomation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace platform::automation;
+
+// The object model that the bridge serves: application, presentations, presentation, its print
+// options and its slides. Each object knows its members by dispatch id; the office does the work.
+namespace platform::office {
+namespace {
+
+[[noreturn]] void fail(const QString &description)
+{
+    throw AutomationError(BridgeErrorSource, description);
+}
+
+QString describe(const OfficeCallError &error)
+{
+    switch (error.failure()) {
+    case OfficeFailure::Damaged:
+        return u"the file is damaged or not a presentation"_s;
+    case OfficeFailure::PasswordProtected:
+        return u"the presentation is password-protected"_s;
+    case OfficeFailure::CannotStart:
+        return u"the office could not be started: "_s + error.detail();
+    case OfficeFailure::NotResponding:
+        return u"the office stopped responding and was restarted"_s;
+    case OfficeFailure::Abandoned:
+        return u"the conversion was stopped"_s;
+    case OfficeFailure::Disconnected:
+    case OfficeFailure::Crashed:
+        return u"the office stopped unexpectedly and was restarted"_s;
+    case OfficeFailure::Other:
+        break;
+    }
+    return u"the office could not print the presentation: "_s + error.detail();
+}
+
+// Runs an office call and reports its failure as an automation error.
+template<typename Call>
+auto officeCall(Call call)
+{
+    try {
+        return call();
+    } catch (const OfficeCallError &error) {
+        fail(describe(error));
+    }
+}
+
+[[noreturn]] void memberNotFound(int dispatchId)
+{
+    fail(u"the office bridge has no member %1 for this call"_s.arg(dispatchId));
+}
+
+void requireArguments(int dispatchId, const QList<Variant> &arguments,
+                      std::initializer_list<Variant::Type> types, qsizetype required)
+{
+    if (arguments.size() < required || arguments.size() > qsizetype(types.size()))
+        fail(u"wrong number of arguments for member %1"_s.arg(dispatchId));
+    qsizetype index = 0;
+    for (const Variant::Type type : types) {
+        if (index < arguments.size() && arguments[index].type != type)
+            fail(u"type mismatch in argument %1 of member %2"_s.arg(index + 1).arg(dispatchId));
+        ++index;
+    }
+}
+
+// What all objects of one application share: its office and the way to PostScript.
+struct Session
+{
+    explicit Session(PdfToPostScriptFunction convert)
+        : pdfToPostScript(std::move(convert))
+    {}
+    OfficeInstance office;
+    PdfToPostScriptFunction pdfToPostScript;
+    bool quit = false;
+};
+
+// One open presentation, shared by the presentation object and its print options and slides.
+struct DocumentState
+{
+    std::shared_ptr<Session> session;
+    LoadedDocument loaded;
+    QString activePrinter;
+    qint32 saved = powerpoint::True;
+
+    ~DocumentState() { session->office.forget(loaded); }
+
+    OfficeInstance &office()
+    {
+        if (session->quit)
+            fail(u"the office has been quit"_s);
+        return session->office;
+    }
+};
+
+// Writes the PostScript under a temporary name beside the target and renames it into place once
+// complete, so the target exists only when it is whole.
+void writePostScript(Session &session, const QString &pdfPath, const QString &target)
+{
+    const QFileInfo targetInfo(target);
+    QTemporaryFile partial(targetInfo.absolutePath() + u"/."_s + targetInfo.fileName() +
+                           u".XXXXXX"_s);
+    if (!partial.open())
+        fail(u"the PostScript file %1 cannot be written in its folder"_s.arg(target));
+    partial.close();
+    QString error;
+    if (!session.pdfToPostScript || !session.pdfToPostScript(pdfPath, partial.fileName(), &error))
+        fail(u"the PostScript file cannot be written: "_s + error);
+    if (std::rename(QFile::encodeName(partial.fileName()).constData(),
+                    QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0)
+        fail(u"the PostScript file %1 cannot be put in place"_s.arg(target));
+    partial.setAutoRemove(false);
+}
+
+class PrintOptionsObject : public DispatchObject
+{
+public:
+    explicit PrintOptionsObject(std::shared_ptr<DocumentState> state)
+        : m_state(std::move(state))
+    {}
+
+    Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
+    {
+        if (dispatchId != powerpoint::dispid::ActivePrinter)
+            memberNotFound(dispatchId);
+        if (kind == InvokeKind::PropertyGet) {
+            requireArguments(dispatchId, arguments, {}, 0);
+            return Variant::fromString(m_state->activePrinter);
+        }
+        if (kind == InvokeKind::PropertyPut) {
+            requireArguments(dispatchId, arguments, {Variant::Type::BStr}, 1);
+            m_state->activePrinter = arguments[0].bstr;
+            return {};
+        }
+        memberNotFound(dispatchId);
+    }
+
+private:
+    std::shared_ptr<DocumentState> m_state;
+};
+
+class SlidesObject : public DispatchObject
+{
+public:
+    explicit SlidesObject(std::shared_ptr<DocumentState> state)
+        : m_state(std::move(state))
+    {}
+
+    Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
+    {
+        if (dispatchId != powerpoint::dispid::Count || kind != InvokeKind::PropertyGet)
+            memberNotFound(dispatchId);
+        requireArguments(dispatchId, arguments, {}, 0);
+        OfficeInstance &office = m_state->office();
+        return Variant::fromInt(officeCall([&] { return office.slideCount(m_state->loaded); }));
+    }
+
+private:
+    std::shared_ptr<DocumentState> m_state;
+};
+
+class PresentationObject : public DispatchObject
+{
+public:
+    explicit PresentationObject(std::shared_ptr<DocumentState> state)
+        : m_state(std::move(state))
+    {}
+
+    Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
+    {
+        using namespace powerpoint::dispid;
+        if (dispatchId == PrintOptions && kind == InvokeKind::PropertyGet)
+            return Variant::fromDispatch(std::make_shared<PrintOptionsObject>(m_state));
+        if (dispatchId == Slides && kind == InvokeKind::PropertyGet)
+            return Variant::fromDispatch(std::make_shared<SlidesObject>(m_state));
+        if (dispatchId == Saved && kind == InvokeKind::PropertyGet)
+            return Variant::fromInt(m_state->saved);
+        if (dispatchId == Saved && kind == InvokeKind::PropertyPut) {
+            requireArguments(dispatchId, arguments, {Variant::Type::I4}, 1);
+            m_state->saved = arguments[0].i4;
+            return {};
+        }
+        if (dispatchId == Close && kind == InvokeKind::Method) {
+            m_state->office().close(m_state->loaded);
+            return {};
+        }
+        if (dispatchId == PrintOut && kind == InvokeKind::Method) {
+            using T = Variant::Type;
+            requireArguments(dispatchId, arguments, {T::I4, T::I4, T::BStr, T::I4, T::I4}, 3);
+            printOut(arguments[0].i4, arguments[1].i4, arguments[2].bstr);
+            return {};
+        }
+        memberNotFound(dispatchId);
+    }
+
+private:
+    void printOut(int first, int last, const QString &target)
+    {
+        if (m_state->activePrinter.compare(powerpoint::VirtualPrinterName, Qt::CaseInsensitive) !=
+            0)
+            fail(u"the printer \"%1\" cannot print to a file; only %2 can"_s.arg(
+                m_state->activePrinter, powerpoint::VirtualPrinterName));
+        if (target.isEmpty())
+            fail(u"%1 prints only to a file, and no file was named"_s.arg(
+                powerpoint::VirtualPrinterName));
+        if (first < 1 || last < first)
+            fail(u"the page range %1-%2 is not valid"_s.arg(first).arg(last));
+        OfficeInstance &office = m_state->office();
+        // The office refuses a range past the end, so the end is clamped to the slide count.
+        const int count = officeCall([&] { return office.slideCount(m_state->loaded); });
+        if (count < 1)
+            fail(u"the presentation has no slides"_s);
+        if (first > count)
+            fail(u"the presentation has %1 slides; page %2 does not exist"_s.arg(count).arg(first));
+        const QString pdf = office.newPdfPath();
+        struct RemovePdf
+        {
+            const QString &path;
+            ~RemovePdf() { QFile::remove(path); }
+        } removePdf{pdf};
+        officeCall([&] { office.exportPdf(m_state->loaded, first, std::min(last, count), pdf); });
+        writePostScript(*m_state->session, pdf, target);
+    }
+
+    std::shared_ptr<DocumentState> m_state;
+};
+
+class PresentationsObject : public DispatchObject
+{
+public:
+    explicit PresentationsObject(std::shared_ptr<Session> session)
+        : m_session(std::move(session))
+    {}
+
+    Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
+    {
+        if (dispatchId != powerpoint::dispid::Open || kind != InvokeKind::Method)
+            memberNotFound(dispatchId);
+        using T = Variant::Type;
+        requireArguments(dispatchId, arguments, {T::BStr, T::I4, T::I4, T::I4}, 1);
+        if (m_session->quit)
+            fail(u"the office has been quit"_s);
+        // Presentations are always opened read-only and without a window, whatever is asked.
+        const QString path = arguments[0].bstr;
+        checkFile(path);
+        auto state = std::make_shared<DocumentState>();
+        state->session = m_session;
+        state->loaded = officeCall([&] { return m_session->office.load(path); });
+        return Variant::fromDispatch(std::make_shared<PresentationObject>(std::move(state)));
+    }
+
+private:
+    // What the file system can tell before the office is asked. The office would take an empty
+    // file for a new blank presentation, and a pipe could block it.
+    static void checkFile(const QString &path)
+    {
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.exists())
+            fail(u"the file does not exist"_s);
+        if (!info.isFile())
+            fail(u"the file is damaged or not a presentation"_s);
+        if (!info.isReadable())
+            fail(u"the file cannot be read"_s);
+        if (info.size() == 0)
+            fail(u"the file is empty"_s);
+    }
+
+    std::shared_ptr<Session> m_session;
+};
+
+class ApplicationObject : public DispatchObject
+{
+public:
+    explicit ApplicationObject(std::shared_ptr<Session> session)
+        : m_session(std::move(session))
+    {}
+
+    Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
+    {
+        using namespace powerpoint::dispid;
+        // Visibility and window state are kept but change nothing: the office has no window.
+        if (dispatchId == Visible || dispatchId == WindowState) {
+            qint32 &value = dispatchId == Visible ? m_visible : m_windowState;
+            if (kind == InvokeKind::PropertyGet)
+                return Variant::fromInt(value);
+            if (kind == InvokeKind::PropertyPut) {
+                requireArguments(dispatchId, arguments, {Variant::Type::I4}, 1);
+                value = arguments[0].i4;
+                return {};
+            }
+        }
+        if (dispatchId == Presentations && kind == InvokeKind::PropertyGet) {
+            if (!m_presentations)
+                m_presentations = std::make_shared<PresentationsObject>(m_session);
+            return Variant::fromDispatch(m_presentations);
+        }
+        if (dispatchId == Quit && kind == InvokeKind::Method) {
+            m_session->quit = true;
+            m_session->office.quit();
+            return {};
+        }
+        memberNotFound(dispatchId);
+    }
+
+private:
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<PresentationsObject> m_presentations;
+    qint32 m_visible = powerpoint::False;
+    qint32 m_windowState = 1;
+};
+
+} // namespace
+
+std::shared_ptr<DispatchObject>
+CreatePowerPointApplication(const PdfToPostScriptFunction &pdfToPostScript)
+{
+    auto session = std::make_shared<Session>(pdfToPostScript);
+    QString error;
+    if (!session->office.start(&error)) {
+        qWarning("The office could not be started: %s", qUtf8Printable(error));
+        return nullptr;
+    }
+    return std::make_shared<ApplicationObject>(std::move(session));
+}
+
+} // namespace platform::office
