@@ -82,7 +82,7 @@ CAPI::CAPI()
 
 CAPI::~CAPI()
 {
-    if (m_ready && m_entry.exit)
+    if (m_ready && !m_exited && m_entry.exit)
         m_entry.exit(m_instance);
     if (m_instance && m_entry.deleteInstance)
         m_entry.deleteInstance(m_instance);
@@ -103,7 +103,7 @@ int CAPI::runArguments()
 {
     // An instance whose streams could not be taken over would print to the real terminal and
     // could read the keyboard; it is not run.
-    if (!m_ready || arguments.isEmpty()) {
+    if (!m_ready || m_exited || arguments.isEmpty()) {
         arguments.clear();
         return InterpreterFatal;
     }
@@ -115,7 +115,11 @@ int CAPI::runArguments()
     const int result =
         m_entry.initWithArgs(m_instance, static_cast<int>(arguments.size()), pointers.data());
     arguments.clear();
-    return result;
+    // Ending here rather than at destruction closes the output device now, and a failure to
+    // write the end of a file is the run's failure. A quit during the run is no error.
+    const int exitResult = m_entry.exit(m_instance);
+    m_exited = true;
+    return result == 0 || result == InterpreterQuit ? exitResult : result;
 }
 
 QString InterpreterErrorName(int code)

@@ -58,7 +58,9 @@ public:
     QByteArray narrowArgument(const QString &text) const;
 
     // Runs the interpreter over `arguments` (the first one is the program name) and empties them,
-    // whatever the outcome. Gives the interpreter's result; negative is a failure.
+    // whatever the outcome, then ends the interpreter so that every output file is complete:
+    // the PostScript and PDF writers finish their file only then. Gives the interpreter's result;
+    // negative is a failure. An instance runs once.
     int runArguments();
 
     // The argument strings of the coming run, owned by the object.
@@ -67,6 +69,7 @@ public:
 private:
     void *m_instance = nullptr;
     bool m_ready = false;
+    bool m_exited = false;
     bool m_ownsLiveFlag = false;
     bool m_utf8Arguments = false;
     InterpreterEntryPoints m_entry;

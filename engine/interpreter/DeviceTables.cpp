@@ -29,21 +29,23 @@ constexpr ColourChoice tiffChoices[] = {
     {u"2 colors (Black/White) PackBits", u"tiffpack"},
 };
 constexpr ColourChoice bmpChoices[] = {
-    {u"True Color (32 bit)", u"bmp32b"}, {u"High Color (24 bit)", u"bmp16m"},
+    {u"True Color (32 bit)", u"bmp32b"},   {u"High Color (24 bit)", u"bmp16m"},
     {u"Middle Color (16 bit)", u"bmp256"}, {u"256 colors (8 Bit)", u"bmp16"},
-    {u"16 colors (4 Bit)", u"bmpsep8"},  {u"2 colors (Black/White)", u"bmpsep1"},
+    {u"16 colors (4 Bit)", u"bmpsep8"},    {u"2 colors (Black/White)", u"bmpsep1"},
     {u"Greyscale (8 Bit)", u"bmpgray"},
 };
 // Ghostscript has no "png2" device; black and white PNG is "pngmono". The greyscale device at
 // index 4 is reached only through a stored setting.
 constexpr ColourChoice pngChoices[] = {
-    {u"High Color (24 bit)", u"png16m"}, {u"256 colors (8 Bit)", u"png256"},
-    {u"16 colors (4 Bit)", u"png16"},    {u"2 colors (Black/White)", u"pngmono"},
+    {u"High Color (24 bit)", u"png16m"},
+    {u"256 colors (8 Bit)", u"png256"},
+    {u"16 colors (4 Bit)", u"png16"},
+    {u"2 colors (Black/White)", u"pngmono"},
     {nullptr, u"pnggray"},
 };
 constexpr ColourChoice pcxChoices[] = {
-    {u"True Color (32 bit)", u"pcxcmyk"}, {u"High Color (24 bit)", u"pcx24b"},
-    {u"256 colors (8 Bit)", u"pcx256"},   {u"16 colors (4 Bit)", u"pcx16"},
+    {u"True Color (32 bit)", u"pcxcmyk"},    {u"High Color (24 bit)", u"pcx24b"},
+    {u"256 colors (8 Bit)", u"pcx256"},      {u"16 colors (4 Bit)", u"pcx16"},
     {u"2 colors (Black/White)", u"pcxmono"}, {u"Greyscale (8 Bit)", u"pcxgray"},
 };
 

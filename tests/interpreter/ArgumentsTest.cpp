@@ -1,0 +1,186 @@
+#include "engine/interpreter/DeviceTables.h"
+#include "engine/interpreter/RenderPostScript.h"
+#include "settings/ConversionSettings.h"
+#include "shell/FolderHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList fixedOptions{u"-q"_s, u"-dNOPAUSE"_s, u"-dSAFER"_s, u"-dAutoRotatePages=/All"_s,
+                               u"-dBATCH"_s};
+
+ConversionSettingsRecord distinctResolutions()
+{
+    ConversionSettingsRecord settings;
+    settings.JPGnResolution = 150;
+    settings.JPGnQuanlity = 75;
+    settings.TIFFnResolution = 300;
+    settings.BMPnResolution = 96;
+    settings.PNGnResolution = 72;
+    settings.PCXnResolution = 200;
+    return settings;
+}
+
+void setChoice(ConversionSettingsRecord &settings, int formatCode, int index)
+{
+    qint32 *fields[] = {&settings.JPGnColors,       &settings.TIFFnColors,
+                        &settings.BMPnColors,       &settings.PNGnColors,
+                        &settings.PCXnColors,       &settings.PSnLanguageLevel,
+                        &settings.EPSnLanguageLevel};
+    *fields[formatCode - 1] = index;
+}
+
+struct FormatCase
+{
+    int formatCode;
+    int index;
+    const char *formatArguments; // blank-separated; empty when the index must be refused
+};
+
+// Every colour choice and language level of every format, and the indices just outside them.
+const FormatCase formatCases[] = {
+    {1, 0, "-sDEVICE=jpeg -dJPEGQ=75 -r150x150"},
+    {1, 1, "-sDEVICE=jpeggray -dJPEGQ=75 -r150x150"},
+    {1, 2, ""},
+    {1, -1, ""},
+    {2, 0, "-sDEVICE=tiff24nc -r300x300"},
+    {2, 1, "-sDEVICE=tiff12nc -r300x300"},
+    {2, 2, "-sDEVICE=tiffcrle -r300x300"},
+    {2, 3, "-sDEVICE=tiffg3 -r300x300"},
+    {2, 4, "-sDEVICE=tiffg32d -r300x300"},
+    {2, 5, "-sDEVICE=tiffg4 -r300x300"},
+    {2, 6, "-sDEVICE=tifflzw -r300x300"},
+    {2, 7, "-sDEVICE=tiffpack -r300x300"},
+    {2, 8, ""},
+    {3, 0, "-sDEVICE=bmp32b -r96x96"},
+    {3, 1, "-sDEVICE=bmp16m -r96x96"},
+    {3, 2, "-sDEVICE=bmp256 -r96x96"}, // shown as "Middle Color (16 bit)"
+    {3, 3, "-sDEVICE=bmp16 -r96x96"},
+    {3, 4, "-sDEVICE=bmpsep8 -r96x96"},
+    {3, 5, "-sDEVICE=bmpsep1 -r96x96"},
+    {3, 6, "-sDEVICE=bmpgray -r96x96"},
+    {3, 7, ""},
+    {4, 0, "-sDEVICE=png16m -r72x72"},
+    {4, 1, "-sDEVICE=png256 -r72x72"},
+    {4, 2, "-sDEVICE=png16 -r72x72"},
+    {4, 3, "-sDEVICE=pngmono -r72x72"},
+    {4, 4, "-sDEVICE=pnggray -r72x72"},
+    {4, 5, ""},
+    {5, 0, "-sDEVICE=pcxcmyk -r200x200"},
+    {5, 1, "-sDEVICE=pcx24b -r200x200"},
+    {5, 2, "-sDEVICE=pcx256 -r200x200"},
+    {5, 3, "-sDEVICE=pcx16 -r200x200"},
+    {5, 4, "-sDEVICE=pcxmono -r200x200"},
+    {5, 5, "-sDEVICE=pcxgray -r200x200"},
+    {5, 6, ""},
+    {6, 0, "-sDEVICE=ps2write -dLanguageLevel=1"},
+    {6, 1, "-sDEVICE=ps2write -dLanguageLevel=1.5"},
+    {6, 2, "-sDEVICE=ps2write -dLanguageLevel=2"},
+    {6, 3, "-sDEVICE=ps2write -dLanguageLevel=3"},
+    {6, 4, ""},
+    {7, 0, "-sDEVICE=eps2write -dLanguageLevel=1"},
+    {7, 1, "-sDEVICE=eps2write -dLanguageLevel=1.5"},
+    {7, 2, "-sDEVICE=eps2write -dLanguageLevel=2"},
+    {7, 3, "-sDEVICE=eps2write -dLanguageLevel=3"},
+    {7, -1, ""},
+};
+
+TEST(InterpreterArgumentsTest, EveryFormatColourAndLevel)
+{
+    for (const FormatCase &row : formatCases) {
+        SCOPED_TRACE(testing::Message() << "format " << row.formatCode << " index " << row.index);
+        ConversionSettingsRecord settings = distinctResolutions();
+        setChoice(settings, row.formatCode, row.index);
+        QString error;
+        const QStringList arguments = BuildInterpreterArguments(
+            u"/tmp/temp0001.ps"_s, u"/out/deck.x"_s, row.formatCode, u"/inc"_s, settings, &error);
+
+        const QString expected = QString::fromLatin1(row.formatArguments);
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(arguments.isEmpty()) << arguments.join(u' ').toStdString();
+            EXPECT_TRUE(error.contains(QString::number(row.index))) << error.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(error.isEmpty());
+        const QStringList formatArguments = expected.split(u' ');
+        ASSERT_EQ(arguments.size(), 2 + fixedOptions.size() + formatArguments.size() + 2);
+        EXPECT_EQ(arguments.mid(0, 2), (QStringList{u"slidemk"_s, u"-I/inc"_s}));
+        EXPECT_EQ(arguments.mid(2, fixedOptions.size()), fixedOptions);
+        EXPECT_EQ(arguments.mid(2 + fixedOptions.size(), formatArguments.size()), formatArguments);
+        EXPECT_EQ(arguments.sliced(arguments.size() - 2),
+                  (QStringList{u"-sOutputFile=/out/deck.x"_s, u"/tmp/temp0001.ps"_s}));
+    }
+}
+
+TEST(InterpreterArgumentsTest, DefaultJpgVectorUsesTheSystemFolderForIncludes)
+{
+    SetDefaultSettings();
+    const QString system = GetSystemFolder();
+    ASSERT_FALSE(system.isEmpty());
+    const QStringList expected{u"slidemk"_s,
+                               u"-I"_s + system + u"/lib:"_s + system + u"/fonts"_s,
+                               u"-q"_s,
+                               u"-dNOPAUSE"_s,
+                               u"-dSAFER"_s,
+                               u"-dAutoRotatePages=/All"_s,
+                               u"-dBATCH"_s,
+                               u"-sDEVICE=jpeg"_s,
+                               u"-dJPEGQ=75"_s,
+                               u"-r150x150"_s,
+                               u"-sOutputFile=/out/deck.jpg"_s,
+                               u"/tmp/temp0001.ps"_s};
+    EXPECT_EQ(BuildInterpreterArguments(u"/tmp/temp0001.ps"_s, u"/out/deck.jpg"_s, 1, QString(),
+                                        ConversionSettings()),
+              expected);
+}
+
+TEST(InterpreterArgumentsTest, UnknownFormatCodesAddNoFormatArguments)
+{
+    SetDefaultSettings();
+    for (int formatCode : {-1, 0, 8}) {
+        SCOPED_TRACE(formatCode);
+        const QStringList arguments =
+            BuildInterpreterArguments(u"/in.ps"_s, u"/out.x"_s, formatCode,
+                                      u"/a/Resource/Init:/b/fonts"_s, ConversionSettings());
+        const QStringList expected = QStringList{u"slidemk"_s, u"-I/a/Resource/Init:/b/fonts"_s} +
+                                     fixedOptions +
+                                     QStringList{u"-sOutputFile=/out.x"_s, u"/in.ps"_s};
+        EXPECT_EQ(arguments, expected);
+    }
+}
+
+// The option pages show these texts, spelled exactly so.
+TEST(InterpreterArgumentsTest, ColourChoiceLabelsAndLevels)
+{
+    EXPECT_EQ(ColourChoiceLabels(FormatJpg),
+              (QStringList{u"High Color (24 bit)"_s, u"Greyscale (8 Bit)"_s}));
+    EXPECT_EQ(ColourChoiceLabels(FormatTiff),
+              (QStringList{u"High Color  (24 Bit)"_s, u"Middle Color  (12 Bit)"_s,
+                           u"2 colors (Black/White) G3 fax encoding with no EOLs"_s,
+                           u"2 colors (Black/White) G3 fax encoding with EOLs"_s,
+                           u"2 colors (Black/White) 2-D G3 fax encoding"_s,
+                           u"2 colors (Black/White) G4 fax encoding"_s,
+                           u"2 colors (Black/White) LZW-compatible"_s,
+                           u"2 colors (Black/White) PackBits"_s}));
+    EXPECT_EQ(
+        ColourChoiceLabels(FormatBmp),
+        (QStringList{u"True Color (32 bit)"_s, u"High Color (24 bit)"_s, u"Middle Color (16 bit)"_s,
+                     u"256 colors (8 Bit)"_s, u"16 colors (4 Bit)"_s, u"2 colors (Black/White)"_s,
+                     u"Greyscale (8 Bit)"_s}));
+    // Four labels over five devices: greyscale is reachable only through a stored setting.
+    EXPECT_EQ(ColourChoiceLabels(FormatPng),
+              (QStringList{u"High Color (24 bit)"_s, u"256 colors (8 Bit)"_s,
+                           u"16 colors (4 Bit)"_s, u"2 colors (Black/White)"_s}));
+    EXPECT_EQ(
+        ColourChoiceLabels(FormatPcx),
+        (QStringList{u"True Color (32 bit)"_s, u"High Color (24 bit)"_s, u"256 colors (8 Bit)"_s,
+                     u"16 colors (4 Bit)"_s, u"2 colors (Black/White)"_s, u"Greyscale (8 Bit)"_s}));
+    EXPECT_TRUE(ColourChoiceLabels(FormatPs).isEmpty());
+    EXPECT_TRUE(ColourChoiceLabels(FormatEps).isEmpty());
+    EXPECT_EQ(LanguageLevels(), (QStringList{u"1"_s, u"1.5"_s, u"2"_s, u"3"_s}));
+}
+
+} // namespace
