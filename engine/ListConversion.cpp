@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 QString ConvertingStatusText(const QString &fileName)
 {
-    return (u"Current Converting .."_s + fileName).left(127);
+    return QString(u"Current Converting .."_s + fileName).left(127);
 }
 
 QString ConversionLogLine(const QString &sourcePath, const QString &destinationPath, bool converted)
