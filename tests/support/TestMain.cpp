@@ -24,6 +24,12 @@ int main(int argc, char **argv)
     if (!sandbox.isValid())
         return 2;
     testsupport::prepareSandbox(sandbox.path());
+#ifdef SLIDEMINT_GUI_TESTS
+    // CTest sets the offscreen platform for the tests, but not when it lists them first; without
+    // a display the default platform would abort the listing.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
