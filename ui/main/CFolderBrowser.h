@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QModelIndex>
+
+class QFileSystemModel;
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+// Fits `text` into the folder browser's status line: a text longer than 35 characters becomes
+// its first 35 followed by "...", a shorter one is unchanged.
+QString CompactStatusText(const QString &text);
+
+// The folder chooser of "+ Folder" and of the options' Browse button: a modal tree of the file
+// system's folders under the label "Current Selected:", with a status line naming the highlighted
+// folder. Only a real folder can be chosen.
+//
+// Use: `CFolderBrowser browser(this); if (browser.DoModal() == 1) use(browser.GetFolderPath());`
+//
+// While DoModal runs, the browser is QApplication::activeModalWidget(); a test can take it from
+// there, call selectFolder() and accept() (or reject()) to play the user.
+class CFolderBrowser : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CFolderBrowser(QWidget *parent = nullptr);
+    ~CFolderBrowser() override;
+
+    // Runs the browser: 1 when a folder was chosen (GetFolderPath() gives it), 2 otherwise.
+    virtual int DoModal();
+    // The chosen folder, as the file system names it, without a trailing '/' (except "/").
+    QString GetFolderPath() const;
+
+    // The folder highlighted when the browser opens; none by default.
+    void setInitialFolder(const QString &folder);
+    // Highlights `folder` as a click on it would. False, changing nothing, when it is not an
+    // existing folder.
+    bool selectFolder(const QString &folder);
+
+protected:
+    // The browser is up: highlight the initial folder and show it in the status line.
+    virtual void OnInitialized();
+    // The highlight moved to `item`: it becomes the selected folder and fills the status line.
+    virtual void OnSelChanged(const QModelIndex &item);
+
+private:
+    QModelIndex highlightedItem() const;
+
+    QFileSystemModel *m_model;
+    QTreeView *m_tree;
+    QLabel *m_status;
+    QPushButton *m_ok;
+    QString initialFolder;
+    QString selectedFolder;
+};

@@ -1,0 +1,78 @@
+#include "ui/options/COFormatPage.h"
+
+#include "ui/options/DialogUnits.h"
+#include "ui/options/PageIcons.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+COFormatPage::COFormatPage(int templateId, int iconId, const QString &heading, int labelWidth,
+                           QWidget *parent)
+    : COptionPage(templateId, parent)
+    , m_fields(new QGridLayout)
+    , m_labelWidth(labelWidth)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(dluToPixelsX(this, 7), dluToPixelsY(this, 5), dluToPixelsX(this, 7),
+                               dluToPixelsY(this, 5));
+
+    auto *headingRow = new QHBoxLayout;
+    headingRow->setSpacing(dluToPixelsX(this, 8));
+    auto *icon = new QLabel(this);
+    icon->setFixedSize(OptionPageIconSize, OptionPageIconSize);
+    if (iconId != 0)
+        icon->setPixmap(OptionPageIcon(iconId, devicePixelRatioF()));
+    headingRow->addWidget(icon, 0, Qt::AlignTop);
+    auto *headingLabel = new QLabel(heading, this);
+    headingLabel->setObjectName(u"heading"_s);
+    headingRow->addWidget(headingLabel, 1);
+    layout->addLayout(headingRow);
+
+    layout->addSpacing(dluToPixelsY(this, 12));
+    m_fields->setHorizontalSpacing(dluToPixelsX(this, 5));
+    m_fields->setVerticalSpacing(dluToPixelsY(this, 9));
+    m_fields->setColumnStretch(3, 1);
+    layout->addLayout(m_fields);
+    layout->addStretch(1);
+}
+
+void COFormatPage::addFieldRow(const QString &label, QWidget *field, const QString &unit)
+{
+    const int row = m_fields->rowCount();
+    auto *caption = new QLabel(label, this);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setMinimumWidth(dluToPixelsX(this, m_labelWidth));
+    caption->setBuddy(field);
+    m_fields->addWidget(caption, row, 0);
+    if (unit.isEmpty()) {
+        m_fields->addWidget(field, row, 1, 1, 2, Qt::AlignLeft);
+    } else {
+        m_fields->addWidget(field, row, 1, Qt::AlignLeft);
+        m_fields->addWidget(new QLabel(unit, this), row, 2, Qt::AlignLeft);
+    }
+}
+
+QComboBox *COFormatPage::makeList(int listId, const QStringList &items, int width)
+{
+    m_list = new QComboBox(this);
+    m_list->setObjectName(u"list%1"_s.arg(listId));
+    for (qsizetype index = 0; index < items.size(); ++index)
+        m_list->insertItem(static_cast<int>(index), items[index]);
+    m_list->setMinimumWidth(dluToPixelsX(this, width));
+    return m_list;
+}
+
+QLineEdit *COFormatPage::makeNumberBox(int editId, int width)
+{
+    auto *box = new QLineEdit(this);
+    box->setObjectName(u"edit%1"_s.arg(editId));
+    // The template's width, but never too narrow for five digits at the desktop's font.
+    const int digits = box->fontMetrics().horizontalAdvance(u"00000"_s) + 12;
+    box->setFixedWidth(qMax(dluToPixelsX(this, width), digits));
+    return box;
+}
