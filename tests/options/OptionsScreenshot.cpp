@@ -1,6 +1,7 @@
 // Saves pictures of the Options dialog on its General and TIFF pages for the documentation.
 // Run it under a real display server, e.g.
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/options_screenshot docs/screenshots
+// With --every-page after the folder it also saves every other page, for checking the layouts.
 
 #include "settings/ConversionSettings.h"
 #include "ui/options/COptionDlg.h"
@@ -45,6 +46,13 @@ int main(int argc, char **argv)
     dialog.show();
     bool ok = save(dialog, u"Output"_s, folder + u"/options-general.png"_s);
     ok = save(dialog, u"TIFF format"_s, folder + u"/options-tiff.png"_s) && ok;
+    if (argc > 2 && qstrcmp(argv[2], "--every-page") == 0) {
+        for (const QString &item : {u"JPEG format"_s, u"BMP format"_s, u"PNG format"_s,
+                                    u"PCX format"_s, u"EPS format"_s, u"PS format"_s}) {
+            const QString name = item.section(u' ', 0, 0).toLower();
+            ok = save(dialog, item, folder + u"/options-"_s + name + u".png"_s) && ok;
+        }
+    }
     if (!ok)
         std::fputs("could not save the screenshots\n", stderr);
     return ok ? 0 : 1;

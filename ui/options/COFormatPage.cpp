@@ -36,7 +36,7 @@ COFormatPage::COFormatPage(int templateId, int iconId, const QString &heading, i
     layout->addSpacing(dluToPixelsY(this, 12));
     m_fields->setHorizontalSpacing(dluToPixelsX(this, 5));
     m_fields->setVerticalSpacing(dluToPixelsY(this, 9));
-    m_fields->setColumnStretch(3, 1);
+    m_fields->setColumnStretch(2, 1);
     layout->addLayout(m_fields);
     layout->addStretch(1);
 }
@@ -50,11 +50,16 @@ void COFormatPage::addFieldRow(const QString &label, QWidget *field, const QStri
     caption->setBuddy(field);
     m_fields->addWidget(caption, row, 0);
     if (unit.isEmpty()) {
-        m_fields->addWidget(field, row, 1, 1, 2, Qt::AlignLeft);
-    } else {
         m_fields->addWidget(field, row, 1, Qt::AlignLeft);
-        m_fields->addWidget(new QLabel(unit, this), row, 2, Qt::AlignLeft);
+        return;
     }
+    // The unit stays beside its box however wide the other fields make the column.
+    auto *fieldWithUnit = new QHBoxLayout;
+    fieldWithUnit->setSpacing(dluToPixelsX(this, 2));
+    fieldWithUnit->addWidget(field);
+    fieldWithUnit->addWidget(new QLabel(unit, this));
+    fieldWithUnit->addStretch(1);
+    m_fields->addLayout(fieldWithUnit, row, 1);
 }
 
 QComboBox *COFormatPage::makeList(int listId, const QStringList &items, int width)
