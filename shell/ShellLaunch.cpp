@@ -13,15 +13,20 @@ using namespace Qt::StringLiterals;
 
 void OpenUrl(const QString &url)
 {
-    if (platform::desktopLauncher().openUrl(QUrl(url)))
+    // The address the way a browser's address bar reads it, so "www.example.org" opens too.
+    const QUrl target = QUrl::fromUserInput(url);
+    if (target.isValid() && platform::desktopLauncher().openUrl(target))
         return;
     // The system's own choice of browser is the fallback, as the registered browser command is
-    // on Windows.
-    for (const QString &browser : {u"x-www-browser"_s, u"sensible-browser"_s}) {
-        const QString program = QStandardPaths::findExecutable(browser);
-        if (!program.isEmpty()) {
-            platform::startDetachedProgram(program, {url});
-            return;
+    // on Windows. It gets the parsed address, which begins with its scheme, so no address can
+    // reach the browser as one of its options.
+    if (target.isValid() && !target.isEmpty()) {
+        for (const QString &browser : {u"x-www-browser"_s, u"sensible-browser"_s}) {
+            const QString program = QStandardPaths::findExecutable(browser);
+            if (!program.isEmpty()) {
+                platform::startDetachedProgram(program, {target.toString(QUrl::FullyEncoded)});
+                return;
+            }
         }
     }
     platform::userPrompt().ask(
@@ -32,12 +37,18 @@ void OpenUrl(const QString &url)
 
 QString HelpFilePath()
 {
-    return AppendPathSeparator(platform::helpFolder()) + u"overview.htm"_s;
+    const QString folder = platform::helpFolder();
+    // Without a folder the path would name /overview.htm, which is not ours.
+    if (folder.isEmpty())
+        return {};
+    return AppendPathSeparator(folder) + u"overview.htm"_s;
 }
 
 void OpenHelpFile()
 {
-    platform::desktopLauncher().openUrl(QUrl::fromLocalFile(HelpFilePath()));
+    const QString path = HelpFilePath();
+    if (!path.isEmpty())
+        platform::desktopLauncher().openUrl(QUrl::fromLocalFile(path));
 }
 
 void OpenContainingFolder(const QString &path)
@@ -51,11 +62,17 @@ void OpenContainingFolder(const QString &path)
 
 int LaunchCommandLine(const QString &commandLine, int /*showState*/)
 {
-    if (commandLine.isNull())
-        return 3;
     QStringList parts = QProcess::splitCommand(commandLine);
     if (parts.isEmpty())
-        return 3;
+        return LaunchNoCommand;
     const QString program = parts.takeFirst();
-    return platform::startDetachedProgram(program, parts) ? 32 : 2;
+    return platform::startDetachedProgram(program, parts) ? LaunchStarted : LaunchFileNotFound;
+}
+
+QString QuoteCommandArgument(const QString &argument)
+{
+    // Inside a quoted part, splitCommand reads three double quotes in a row as one literal quote.
+    QString quoted = argument;
+    quoted.replace(u'"', u"\"\"\""_s);
+    return u'"' + quoted + u'"';
 }
