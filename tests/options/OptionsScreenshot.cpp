@@ -4,6 +4,7 @@
 // With --every-page after the folder it also saves every other page, for checking the layouts.
 
 #include "settings/ConversionSettings.h"
+#include "ui/main/CFolderBrowser.h"
 #include "ui/options/COptionDlg.h"
 
 #include <QApplication>
@@ -52,6 +53,12 @@ int main(int argc, char **argv)
             const QString name = item.section(u' ', 0, 0).toLower();
             ok = save(dialog, item, folder + u"/options-"_s + name + u".png"_s) && ok;
         }
+        CFolderBrowser browser(&dialog);
+        browser.show();
+        browser.selectFolder(QDir::tempPath());
+        for (int round = 0; round < 20; ++round)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ok = browser.grab().save(folder + u"/folder-browser.png"_s) && ok;
     }
     if (!ok)
         std::fputs("could not save the screenshots\n", stderr);

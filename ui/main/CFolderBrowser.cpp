@@ -63,6 +63,14 @@ CFolderBrowser::CFolderBrowser(QWidget *parent)
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Folders are listed and sorted in the background; keep the highlighted one in view as the
+    // rows arrive and move.
+    const auto keepHighlightInView = [this] {
+        if (const QModelIndex item = highlightedItem(); item.isValid())
+            m_tree->scrollTo(item);
+    };
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, keepHighlightInView);
+    connect(m_model, &QFileSystemModel::layoutChanged, this, keepHighlightInView);
     // The highlighted (selected) folder is the one chosen; the view's current item alone is not,
     // since the view makes its first item current when it takes the focus.
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
