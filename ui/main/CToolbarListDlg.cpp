@@ -1,9 +1,12 @@
 #include "ui/main/CToolbarListDlg.h"
 
 #include "app/CCommandUsage.h"
+#include "engine/ListConversion.h"
+#include "platform/automation/Automation.h"
+#include "ui/main/ProgressThreadReporter.h"
+#include "ui/options/COptionDlg.h"
 
 #include <QGuiApplication>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +15,7 @@ using namespace Qt::StringLiterals;
 CToolbarListDlg::CToolbarListDlg(QStringList arguments, QWidget *parent)
     : CTBListGuiBaseDlg(parent)
     , m_arguments(std::move(arguments))
-{
-}
+{}
 
 CToolbarListDlg::~CToolbarListDlg()
 {
@@ -36,11 +38,19 @@ bool CToolbarListDlg::OnInitDialog()
 
 bool CToolbarListDlg::ConvertList(ProgressThreadData &threadData)
 {
-    return CTBListGuiBaseDlg::ConvertList(threadData);
+    ProgressThreadReporter progress(threadData);
+    return ::ConvertList(*this, entries(), progress);
 }
 
 void CToolbarListDlg::ShowOptions()
 {
+    COptionDlg dialog(this);
+    dialog.exec();
+}
+
+void CToolbarListDlg::AbandonConversion()
+{
+    platform::automation::AbandonCurrentCall();
 }
 
 void CToolbarListDlg::showUsageDialog(const QString &text, bool isError)

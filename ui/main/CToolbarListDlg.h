@@ -17,8 +17,11 @@ public:
     explicit CToolbarListDlg(QStringList arguments, QWidget *parent = nullptr);
     ~CToolbarListDlg() override;
 
+    // Converts the list on the progress dialog's worker thread (see engine/ListConversion.h).
     bool ConvertList(ProgressThreadData &threadData) override;
     void ShowOptions() override;
+    // Gives up the office call under way, so a stopped conversion ends promptly.
+    void AbandonConversion() override;
 
     CConversionLog *conversionLog() override { return &conversionLogObject(); }
     void showUsageDialog(const QString &text, bool isError) override;

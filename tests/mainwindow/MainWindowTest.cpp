@@ -1,0 +1,244 @@
+// The main window as the user meets it: its controls and texts, the counting panes, the keys it
+// swallows, the exit question, and the commands that need no conversion.
+
+#include "platform/DesktopLauncher.h"
+#include "settings/ProductInfo.h"
+#include "tests/mainwindow/WindowTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "ui/main/MainWindowCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace mainwindowtest;
+
+namespace {
+
+class RecordingLauncher : public platform::DesktopLauncher
+{
+public:
+    RecordingLauncher() { m_previous = platform::installDesktopLauncher(this); }
+    ~RecordingLauncher() override { platform::installDesktopLauncher(m_previous); }
+    bool openUrl(const QUrl &url) override
+    {
+        urls.append(url);
+        return true;
+    }
+    QList<QUrl> urls;
+
+private:
+    platform::DesktopLauncher *m_previous = nullptr;
+};
+
+QAction *command(CTBListGuiBaseDlg &window, int number)
+{
+    return window.findChild<QAction *>(u"command"_s + QString::number(number));
+}
+
+} // namespace
+
+TEST(MainWindow, ShowsTheToolbarListAndPanesOfTheTemplate)
+{
+    TestWindow window;
+    ASSERT_TRUE(window.OnInitDialog());
+    EXPECT_EQ(window.windowTitle(), u"Slidemint"_s);
+
+    // The toolbar, slot by slot: commands, texts under 16x16 pictures, tooltips, separators.
+    const QList<QAction *> actions = window.toolBar()->actions();
+    ASSERT_EQ(actions.size(), 11);
+    for (int slot = 0; slot < 11; ++slot) {
+        const ToolbarSlot &expected = ToolbarSlots[slot];
+        SCOPED_TRACE(slot);
+        if (expected.command == 0) {
+            EXPECT_TRUE(actions[slot]->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(actions[slot], command(window, expected.command));
+        EXPECT_EQ(actions[slot]->text(), QString::fromUtf16(expected.text));
+        EXPECT_EQ(actions[slot]->toolTip(), QString::fromUtf16(expected.toolTip));
+        EXPECT_FALSE(actions[slot]->icon().isNull());
+        EXPECT_TRUE(actions[slot]->isEnabled());
+        auto *button =
+            qobject_cast<QToolButton *>(window.toolBar()->widgetForAction(actions[slot]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->minimumWidth(), 40);
+        EXPECT_GE(button->minimumHeight(), 40);
+    }
+    EXPECT_EQ(window.toolBar()->iconSize(), QSize(16, 16));
+    EXPECT_EQ(window.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+
+    // The list: four left-aligned columns sized from the client width, whole rows, grid lines.
+    QTableWidget *list = window.findChild<QTableWidget *>(u"list1001"_s);
+    ASSERT_EQ(list, window.listControl());
+    const QStringList headers = {u"File Name"_s, u"File Path"_s, u"File Size"_s, u"Status"_s};
+    ASSERT_EQ(list->columnCount(), 4);
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(list->horizontalHeaderItem(column)->text(), headers[column]);
+    EXPECT_TRUE(list->horizontalHeader()->defaultAlignment() & Qt::AlignLeft);
+    const int w = window.width();
+    EXPECT_EQ(list->columnWidth(0), w / 6);
+    EXPECT_EQ(list->columnWidth(1), w / 2);
+    EXPECT_EQ(list->columnWidth(2), w / 6);
+    EXPECT_EQ(list->columnWidth(3), w / 6 + 10);
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(list->showGrid());
+    EXPECT_EQ(list->rowCount(), 0);
+
+    // The panes keep their start texts until the list is first drawn.
+    EXPECT_EQ(window.statusPaneText(0), MakerNotice());
+    EXPECT_EQ(window.statusPaneText(1), u"Files:           "_s);
+    EXPECT_EQ(window.statusPaneText(2), u"0 files converted successfully.             "_s);
+
+    // A fixed size: the window cannot be resized.
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+}
+
+TEST(MainWindow, RefreshShowsEveryEntryAndCountsTheCompletedOnes)
+{
+    const QString folder = testsupport::sandboxRoot() + u"/refresh"_s;
+    touch(folder + u"/one.ppt"_s, QByteArray(2560, 'x'));
+    touch(folder + u"/two.pptx"_s);
+    TestWindow window;
+    window.OnInitDialog();
+    window.entries().AddFileEntry(folder + u"/one.ppt"_s);
+    window.entries().AddFileEntry(folder + u"/two.pptx"_s);
+    window.entries().AddFileEntry(folder + u"/missing.pps"_s);
+    auto entry = window.entries().begin();
+    (*entry)->status = Completed;
+    (*std::next(entry, 2))->status = Failed;
+
+    window.RefreshList();
+
+    EXPECT_EQ(columnTexts(window, 0), (QStringList{u"one.ppt"_s, u"two.pptx"_s, u"missing.pps"_s}));
+    EXPECT_EQ(columnTexts(window, 1).first(), folder + u"/one.ppt"_s);
+    EXPECT_EQ(columnTexts(window, 2), (QStringList{u"3K"_s, u"0.01K"_s, QString()}));
+    EXPECT_EQ(columnTexts(window, 3), (QStringList{u"Completed"_s, u"Ready"_s, u"Failed"_s}));
+    EXPECT_EQ(window.statusPaneText(1), u"Files: 3"_s);
+    EXPECT_EQ(window.statusPaneText(2), u"1 files converted successfully."_s);
+    // Each row carries its entry's position.
+    int row = 0;
+    for (const auto &listed : window.entries()) {
+        EXPECT_EQ(window.listControl()->item(row++, 0)->data(Qt::UserRole).value<ListPosition>(),
+                  listed->position);
+    }
+
+    // Drawing again after a removal starts from scratch.
+    window.entries().RemoveEntry(window.entries().begin()->get()->position);
+    window.RefreshList();
+    EXPECT_EQ(window.listControl()->rowCount(), 2);
+    EXPECT_EQ(window.statusPaneText(1), u"Files: 2"_s);
+    EXPECT_EQ(window.statusPaneText(2), u"0 files converted successfully."_s);
+}
+
+TEST(MainWindow, EnterAndEscapeDoNothing)
+{
+    TestWindow window;
+    window.OnInitDialog();
+    window.entries().AddFileEntry(u"/nowhere/deck.ppt"_s);
+    window.RefreshList();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.listControl()->setFocus();
+    window.listControl()->selectRow(0);
+    window.setResult(-5);
+
+    for (QWidget *target :
+         {static_cast<QWidget *>(window.listControl()), static_cast<QWidget *>(&window)}) {
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(window.isVisible()) << key;
+        }
+    }
+    EXPECT_EQ(window.result(), -5);
+    EXPECT_EQ(window.entries().size(), 1);
+}
+
+TEST(MainWindow, ExitQuestionGuardsExitAndTheCloseBox)
+{
+    struct Case
+    {
+        const char *name;
+        bool byCloseBox;
+        QMessageBox::StandardButton answer;
+        bool staysOpen;
+        int result;
+    };
+    const Case cases[] = {
+        {"Exit, No", false, QMessageBox::No, true, -5},
+        {"Exit, Yes", false, QMessageBox::Yes, false, QDialog::Accepted},
+        {"close box, No", true, QMessageBox::No, true, -5},
+        {"close box, Yes", true, QMessageBox::Yes, false, QDialog::Rejected},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window;
+        window.OnInitDialog();
+        window.show();
+        window.setResult(-5);
+        BoxAnswerer answerer({c.answer});
+        if (c.byCloseBox)
+            window.close();
+        else
+            command(window, CommandExit)->trigger();
+        ASSERT_EQ(answerer.boxes().size(), 1);
+        EXPECT_EQ(answerer.boxes()[0].caption, u"Slidemint"_s);
+        EXPECT_EQ(answerer.boxes()[0].text, u"Do you want to exit?"_s);
+        EXPECT_EQ(window.isVisible(), c.staysOpen);
+        EXPECT_EQ(window.result(), c.result);
+    }
+}
+
+TEST(MainWindow, EscapeStillAnswersABoxOpenedOverTheWindow)
+{
+    TestWindow window;
+    window.OnInitDialog();
+    window.show();
+    // Escape on the question means No, so the window stays.
+    whenModal<QMessageBox>([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    command(window, CommandExit)->trigger();
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(MainWindow, ConvertWithNothingReadySaysSoAndStartsNothing)
+{
+    TestWindow window;
+    window.OnInitDialog();
+    BoxAnswerer answerer;
+    command(window, CommandConvert)->trigger();
+
+    window.entries().AddFileEntry(u"/nowhere/done.ppt"_s);
+    window.entries().AddFileEntry(u"/nowhere/failed.ppt"_s);
+    (*window.entries().begin())->status = Completed;
+    (*std::next(window.entries().begin()))->status = Failed;
+    command(window, CommandConvert)->trigger();
+
+    ASSERT_EQ(answerer.boxes().size(), 2);
+    for (const BoxAnswerer::Box &box : answerer.boxes()) {
+        EXPECT_EQ(box.caption, u"Slidemint"_s);
+        EXPECT_EQ(box.text, u"No convert operation needed."_s);
+    }
+}
+
+TEST(MainWindow, LogCommandOpensTheFolderOfTheDailyLog)
+{
+    RecordingLauncher launcher;
+    TestWindow window;
+    window.OnInitDialog();
+    command(window, CommandLog)->trigger();
+
+    ASSERT_EQ(launcher.urls.size(), 1);
+    const QString folder = launcher.urls[0].toLocalFile();
+    EXPECT_EQ(folder, QFileInfo(window.conversionLogObject().LogFilePath()).absolutePath());
+    EXPECT_TRUE(folder.endsWith(u"mintslide/log"_s)) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
