@@ -1,6 +1,6 @@
 #include "ui/options/COFormatPage.h"
 
-#include "ui/options/DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 #include "ui/options/PageIcons.h"
 
 #include <QComboBox>
@@ -14,15 +14,15 @@ using namespace Qt::StringLiterals;
 COFormatPage::COFormatPage(int templateId, int iconId, const QString &heading, int labelWidth,
                            QWidget *parent)
     : COptionPage(templateId, parent)
+    , m_units(font())
     , m_fields(new QGridLayout)
     , m_labelWidth(labelWidth)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(dluToPixelsX(this, 7), dluToPixelsY(this, 5), dluToPixelsX(this, 7),
-                               dluToPixelsY(this, 5));
+    layout->setContentsMargins(m_units.x(7), m_units.y(5), m_units.x(7), m_units.y(5));
 
     auto *headingRow = new QHBoxLayout;
-    headingRow->setSpacing(dluToPixelsX(this, 8));
+    headingRow->setSpacing(m_units.x(8));
     auto *icon = new QLabel(this);
     icon->setFixedSize(OptionPageIconSize, OptionPageIconSize);
     if (iconId != 0)
@@ -33,9 +33,9 @@ COFormatPage::COFormatPage(int templateId, int iconId, const QString &heading, i
     headingRow->addWidget(headingLabel, 1);
     layout->addLayout(headingRow);
 
-    layout->addSpacing(dluToPixelsY(this, 12));
-    m_fields->setHorizontalSpacing(dluToPixelsX(this, 5));
-    m_fields->setVerticalSpacing(dluToPixelsY(this, 9));
+    layout->addSpacing(m_units.y(12));
+    m_fields->setHorizontalSpacing(m_units.x(5));
+    m_fields->setVerticalSpacing(m_units.y(9));
     m_fields->setColumnStretch(2, 1);
     layout->addLayout(m_fields);
     layout->addStretch(1);
@@ -46,7 +46,7 @@ void COFormatPage::addFieldRow(const QString &label, QWidget *field, const QStri
     const int row = m_fields->rowCount();
     auto *caption = new QLabel(label, this);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    caption->setMinimumWidth(dluToPixelsX(this, m_labelWidth));
+    caption->setMinimumWidth(m_units.x(m_labelWidth));
     caption->setBuddy(field);
     m_fields->addWidget(caption, row, 0);
     if (unit.isEmpty()) {
@@ -55,7 +55,7 @@ void COFormatPage::addFieldRow(const QString &label, QWidget *field, const QStri
     }
     // The unit stays beside its box however wide the other fields make the column.
     auto *fieldWithUnit = new QHBoxLayout;
-    fieldWithUnit->setSpacing(dluToPixelsX(this, 2));
+    fieldWithUnit->setSpacing(m_units.x(2));
     fieldWithUnit->addWidget(field);
     fieldWithUnit->addWidget(new QLabel(unit, this));
     fieldWithUnit->addStretch(1);
@@ -68,7 +68,7 @@ QComboBox *COFormatPage::makeList(int listId, const QStringList &items, int widt
     m_list->setObjectName(u"list%1"_s.arg(listId));
     for (qsizetype index = 0; index < items.size(); ++index)
         m_list->insertItem(static_cast<int>(index), items[index]);
-    m_list->setMinimumWidth(dluToPixelsX(this, width));
+    m_list->setMinimumWidth(m_units.x(width));
     return m_list;
 }
 
@@ -78,6 +78,6 @@ QLineEdit *COFormatPage::makeNumberBox(int editId, int width)
     box->setObjectName(u"edit%1"_s.arg(editId));
     // The template's width, but never too narrow for five digits at the desktop's font.
     const int digits = box->fontMetrics().horizontalAdvance(u"00000"_s) + 12;
-    box->setFixedWidth(qMax(dluToPixelsX(this, width), digits));
+    box->setFixedWidth(qMax(m_units.x(width), digits));
     return box;
 }

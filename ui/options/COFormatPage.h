@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/DialogUnits.h"
 #include "ui/options/COptionPage.h"
 
 class QComboBox;
@@ -32,6 +33,7 @@ protected:
     QLineEdit *makeNumberBox(int editId, int width);
 
 private:
+    DialogUnits m_units;
     QGridLayout *m_fields;
     QComboBox *m_list = nullptr;
     int m_labelWidth;

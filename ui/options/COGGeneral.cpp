@@ -1,9 +1,9 @@
 #include "ui/options/COGGeneral.h"
 
 #include "settings/OutputFormat.h"
+#include "ui/controls/DialogUnits.h"
 #include "ui/main/CFolderBrowser.h"
 #include "ui/options/CDataExchange.h"
-#include "ui/options/DialogUnits.h"
 #include "ui/options/PageIcons.h"
 
 #include <QCheckBox>
@@ -39,37 +39,37 @@ COGGeneral::COGGeneral(QWidget *parent)
     for (qsizetype index = 0; index < names.size(); ++index)
         m_formatList->insertItem(static_cast<int>(index), names[index]);
 
+    const DialogUnits du(font());
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(dluToPixelsX(this, 8), dluToPixelsY(this, 6), dluToPixelsX(this, 8),
-                               dluToPixelsY(this, 6));
-    layout->setSpacing(dluToPixelsY(this, 8));
+    layout->setContentsMargins(du.x(8), du.y(6), du.x(8), du.y(6));
+    layout->setSpacing(du.y(8));
 
     auto *folderGrid = new QGridLayout;
-    folderGrid->setHorizontalSpacing(dluToPixelsX(this, 5));
-    folderGrid->setVerticalSpacing(dluToPixelsY(this, 6));
+    folderGrid->setHorizontalSpacing(du.x(5));
+    folderGrid->setVerticalSpacing(du.y(6));
     folderGrid->addWidget(m_sameFolder, 0, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     auto *icon = new QLabel(this);
     icon->setPixmap(OptionPageIcon(IconGeneral, devicePixelRatioF()));
     icon->setFixedSize(OptionPageIconSize, OptionPageIconSize);
     folderGrid->addWidget(icon, 0, 2, Qt::AlignLeft);
     folderGrid->addWidget(m_others, 1, 0);
-    m_folderBox->setMinimumWidth(dluToPixelsX(this, 130));
+    m_folderBox->setMinimumWidth(du.x(130));
     folderGrid->addWidget(m_folderBox, 1, 1);
-    m_browse->setMinimumSize(dluToPixels(this, {43, 14}));
+    m_browse->setMinimumSize(du.size(43, 14));
     folderGrid->addWidget(m_browse, 1, 2);
     folderGrid->setColumnStretch(1, 1);
     layout->addLayout(folderGrid);
 
-    layout->addSpacing(dluToPixelsY(this, 4));
+    layout->addSpacing(du.y(4));
     layout->addWidget(m_openFolder);
 
     auto *formatRow = new QHBoxLayout;
-    formatRow->setSpacing(dluToPixelsX(this, 6));
+    formatRow->setSpacing(du.x(6));
     auto *formatLabel = new QLabel(u"Default File Format:"_s, this);
     formatLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     formatLabel->setBuddy(m_formatList);
     formatRow->addWidget(formatLabel);
-    m_formatList->setMinimumWidth(dluToPixelsX(this, 74));
+    m_formatList->setMinimumWidth(du.x(74));
     formatRow->addWidget(m_formatList);
     formatRow->addStretch(1);
     layout->addLayout(formatRow);

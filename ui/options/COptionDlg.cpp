@@ -2,6 +2,7 @@
 
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
+#include "ui/controls/DialogUnits.h"
 #include "ui/options/COFBmp.h"
 #include "ui/options/COFEps.h"
 #include "ui/options/COFJpg.h"
@@ -10,7 +11,6 @@
 #include "ui/options/COFPs.h"
 #include "ui/options/COFTiff.h"
 #include "ui/options/COGGeneral.h"
-#include "ui/options/DialogUnits.h"
 #include "ui/options/OptionsMessageBox.h"
 
 #include <QComboBox>
@@ -43,11 +43,11 @@ qint32 listValue(const QComboBox *list, qint32 stored)
     return index < 0 ? stored : index;
 }
 
-QPushButton *makeButton(QWidget *dialog, const QString &text, int id)
+QPushButton *makeButton(QWidget *dialog, const DialogUnits &du, const QString &text, int id)
 {
     auto *button = new QPushButton(text, dialog);
     button->setObjectName(u"button%1"_s.arg(id));
-    button->setMinimumSize(dluToPixels(dialog, {50, 14}));
+    button->setMinimumSize(du.size(50, 14));
     return button;
 }
 
@@ -58,6 +58,7 @@ COptionDlg::COptionDlg(QWidget *parent)
 {
     setWindowTitle(u"Options..."_s);
     setObjectName(u"dialog143"_s);
+    const DialogUnits du(font());
 
     auto *treeBox = new QGroupBox(u"Options"_s, this);
     m_tree = new QTreeWidget(treeBox);
@@ -66,7 +67,7 @@ COptionDlg::COptionDlg(QWidget *parent)
     m_tree->setColumnCount(1);
     m_tree->setRootIsDecorated(true);
     m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);
-    m_tree->setMinimumWidth(dluToPixelsX(this, 83));
+    m_tree->setMinimumWidth(du.x(83));
     auto *treeLayout = new QVBoxLayout(treeBox);
     treeLayout->addWidget(m_tree);
 
@@ -79,12 +80,21 @@ COptionDlg::COptionDlg(QWidget *parent)
     panes->addWidget(treeBox, 91);
     panes->addWidget(m_frame, 241);
 
-    QPushButton *setDefault = makeButton(this, u"Set Default"_s, 201);
-    QPushButton *ok = makeButton(this, u"OK"_s, 1);
-    QPushButton *cancel = makeButton(this, u"Cancel"_s, 2);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { OnSelChanged(current); });
+    OnInitDialog();
+
+    // Made after the pages, so the Tab key goes from the tree through the shown page's fields to
+    // the buttons.
+    QPushButton *ok = makeButton(this, du, u"OK"_s, 1);
+    QPushButton *cancel = makeButton(this, du, u"Cancel"_s, 2);
+    QPushButton *setDefault = makeButton(this, du, u"Set Default"_s, 201);
     ok->setDefault(true);
-    setDefault->setAutoDefault(false);
     cancel->setAutoDefault(false);
+    setDefault->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &COptionDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &COptionDlg::reject);
+    connect(setDefault, &QPushButton::clicked, this, &COptionDlg::OnSetDefault);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(setDefault);
     buttons->addStretch(1);
@@ -94,15 +104,7 @@ COptionDlg::COptionDlg(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(panes, 1);
     layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, &COptionDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &COptionDlg::reject);
-    connect(setDefault, &QPushButton::clicked, this, &COptionDlg::OnSetDefault);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { OnSelChanged(current); });
-
-    OnInitDialog();
-    resize(dluToPixels(this, {344, 234}).expandedTo(sizeHint()));
+    resize(du.size(344, 234).expandedTo(sizeHint()));
 }
 
 COptionDlg::~COptionDlg() = default;
