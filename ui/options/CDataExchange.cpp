@@ -1,6 +1,7 @@
 #include "ui/options/CDataExchange.h"
 
-#include "ui/options/OptionsMessageBox.h"
+#include "settings/ProductInfo.h"
+#include "ui/main/GuiPrompt.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -120,7 +121,11 @@ bool CDataExchange::fail(QWidget *control, const QString &message)
     m_failedControl = control;
     if (m_revealControl)
         m_revealControl(control);
-    ShowOptionsMessage(m_page, message, QMessageBox::Warning);
+    // The box belongs to the dialog that holds the page.
+    GuiPrompt prompt;
+    prompt.setOwner(m_page->window());
+    prompt.ask(
+        {message, ProductName(), platform::PromptIcon::Exclamation, platform::PromptButtons::Ok});
     control->setFocus(Qt::OtherFocusReason);
     if (auto *box = qobject_cast<QLineEdit *>(control))
         box->selectAll();

@@ -2,7 +2,9 @@
 
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
+#include "settings/ProductInfo.h"
 #include "ui/controls/DialogUnits.h"
+#include "ui/main/GuiPrompt.h"
 #include "ui/options/COFBmp.h"
 #include "ui/options/COFEps.h"
 #include "ui/options/COFJpg.h"
@@ -11,7 +13,6 @@
 #include "ui/options/COFPs.h"
 #include "ui/options/COFTiff.h"
 #include "ui/options/COGGeneral.h"
-#include "ui/options/OptionsMessageBox.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -259,10 +260,12 @@ void COptionDlg::accept()
 
 void COptionDlg::OnSetDefault()
 {
-    const QMessageBox::StandardButton answer = ShowOptionsMessage(
-        this, u"Are you sure you want to set the options to the dafault values?"_s,
-        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::No)
+    GuiPrompt prompt;
+    prompt.setOwner(this);
+    const platform::PromptAnswer answer =
+        prompt.ask({u"Are you sure you want to set the options to the dafault values?"_s,
+                    ProductName(), platform::PromptIcon::Question, platform::PromptButtons::YesNo});
+    if (answer == platform::PromptAnswer::No)
         return;
     // The settings change at once: a later Cancel does not bring the old values back.
     SetDefaultSettings();
