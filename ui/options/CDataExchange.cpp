@@ -49,11 +49,10 @@ std::optional<qint32> ScanDecimalInteger(const QString &text)
     return static_cast<qint32>(std::clamp(value, lowest, highest));
 }
 
-CDataExchange::CDataExchange(QWidget *page, bool saveAndValidate,
-                             std::function<void(QWidget *control)> revealControl)
+CDataExchange::CDataExchange(QWidget *page, bool saveAndValidate, std::function<void()> revealPage)
     : m_page(page)
     , m_saveAndValidate(saveAndValidate)
-    , m_revealControl(std::move(revealControl))
+    , m_revealPage(std::move(revealPage))
 {}
 
 bool CDataExchange::Text(QLineEdit *box, qint32 &value)
@@ -118,9 +117,8 @@ bool CDataExchange::Radio(const QList<QAbstractButton *> &group, qint32 &value)
 
 bool CDataExchange::fail(QWidget *control, const QString &message)
 {
-    m_failedControl = control;
-    if (m_revealControl)
-        m_revealControl(control);
+    if (m_revealPage)
+        m_revealPage();
     // The box belongs to the dialog that holds the page.
     GuiPrompt prompt;
     prompt.setOwner(m_page->window());

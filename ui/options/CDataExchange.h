@@ -23,14 +23,9 @@ std::optional<qint32> ScanDecimalInteger(const QString &text);
 class CDataExchange
 {
 public:
-    // `revealControl`, when given, runs before a failure's message so that the page holding the
-    // control can be brought into view first.
-    CDataExchange(QWidget *page, bool saveAndValidate,
-                  std::function<void(QWidget *control)> revealControl = {});
-
-    bool saveAndValidate() const { return m_saveAndValidate; }
-    // The control that failed, or null.
-    QWidget *failedControl() const { return m_failedControl; }
+    // `revealPage`, when given, runs before a failure's message so that the page can be brought
+    // into view first.
+    CDataExchange(QWidget *page, bool saveAndValidate, std::function<void()> revealPage = {});
 
     // An integer box: "%d" both ways; reading text that holds no number fails with
     // "Enter an integer.".
@@ -50,6 +45,5 @@ private:
 
     QWidget *m_page;
     bool m_saveAndValidate;
-    std::function<void(QWidget *control)> m_revealControl;
-    QWidget *m_failedControl = nullptr;
+    std::function<void()> m_revealPage;
 };

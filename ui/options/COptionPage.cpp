@@ -13,6 +13,6 @@ COptionPage::COptionPage(int templateId, QWidget *parent)
 
 bool COptionPage::UpdateData(bool saveAndValidate)
 {
-    CDataExchange dx(this, saveAndValidate, [this](QWidget *) { Q_EMIT revealRequested(this); });
+    CDataExchange dx(this, saveAndValidate, [this] { Q_EMIT revealRequested(this); });
     return DoDataExchange(dx);
 }
