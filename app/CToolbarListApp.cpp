@@ -1,15 +1,22 @@
 #include "app/CToolbarListApp.h"
 
 #include "app/CommandLineMode.h"
+#include "engine/interpreter/PdfToPostScript.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/InstanceLock.h"
+#include "platform/TerminationSignals.h"
 #include "platform/UserPrompt.h"
+#include "platform/office/OfficeBridge.h"
 #include "settings/ConversionSettings.h"
 #include "ui/main/CToolbarListDlg.h"
 #include "ui/main/GuiPrompt.h"
 
 #include <QApplication>
 #include <QFile>
+
+#include <cstdio>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +35,14 @@ QStringList decodedArguments(int argc, char **argv)
     return arguments;
 }
 
+// On the command line, standard error carries only the program's own lines; Qt's notes about the
+// desktop session go there only when SLIDEMINT_DEBUG is set.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg || qEnvironmentVariableIsSet("SLIDEMINT_DEBUG"))
+        std::fputs((message + u'\n').toUtf8().constData(), stderr);
+}
+
 } // namespace
 
 int RunSlidemint(int argc, char **argv)
@@ -39,6 +54,8 @@ int RunSlidemint(int argc, char **argv)
 
     // Without a display (SSH, CI, containers) the command line runs on the offscreen platform and
     // prints what boxes would show; the window itself needs a display.
+    if (hasArguments)
+        qInstallMessageHandler(quietMessageHandler);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {
         if (!hasArguments) {
             PrintCommandLineError(u"no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
@@ -52,6 +69,10 @@ int RunSlidemint(int argc, char **argv)
     QApplication::setApplicationName(u"slidemint"_s);
     QApplication::setApplicationDisplayName(u"Slidemint"_s);
     QApplication::setApplicationVersion(QStringLiteral(SLIDEMINT_VERSION));
+
+    // The presentation program behind the automation layer: LibreOffice, with Ghostscript
+    // turning its PDF into the printer's PostScript.
+    RegisterOfficeBridge(ConvertPdfToPostScript);
 
     GuiPrompt guiPrompt;
     QtDesktopLauncher desktop;
@@ -74,6 +95,14 @@ int RunSlidemint(int argc, char **argv)
     {
         CToolbarListDlg mainWindow(arguments);
         guiPrompt.setOwner(&mainWindow);
+        // Ended by the session or a terminal, the window closes like a normal exit, so the
+        // options are still written back. A command-line run keeps the default: it just ends.
+        std::optional<TerminationSignals> termination;
+        if (!hasArguments) {
+            termination.emplace();
+            QObject::connect(&*termination, &TerminationSignals::terminationRequested, &mainWindow,
+                             &QDialog::reject);
+        }
         mainWindow.DoModal();
     }
     SaveSettings();

@@ -6,7 +6,9 @@
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +47,13 @@ bool ConvertPresentation(const QString &sourcePath, const QString &destinationPa
     }
     if (!WaitForPostScriptFile(postScriptPath)) {
         mainWindow.noteFailure(u"the printed PostScript did not arrive in time"_s);
+        return false;
+    }
+    // A destination folder that does not exist yet is made, as "-o out/deck.png" asks for.
+    const QString outputFolder = QFileInfo(destinationPath).absolutePath();
+    if (!QDir().mkpath(outputFolder)) {
+        mainWindow.noteFailure(u"the folder %1 cannot be created"_s.arg(outputFolder));
+        QFile::remove(postScriptPath);
         return false;
     }
     const bool rendered = mainWindow.renderPostScript(postScriptPath, destinationPath, formatCode);

@@ -1,0 +1,189 @@
+#include "app/CommandLineOptions.h"
+#include "engine/ConversionHost.h"
+#include "engine/OutputNaming.h"
+#include "settings/ConversionSettings.h"
+#include "settings/OutputFormat.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+
+using namespace Qt::StringLiterals;
+using platform::PromptAnswer;
+
+namespace {
+
+class OutputNamingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CommandLineOptions() = CommandLineOptionsRecord();
+        commandLineMode = false;
+        SetDefaultSettings();
+        m_folder = testsupport::sandboxRoot() + u"/naming/"_s;
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+    }
+    void TearDown() override { commandLineMode = false; }
+
+    QString m_folder;
+    ConversionHost m_host;
+};
+
+TEST(OutputNamingRulesTest, ComposeExtensionsAndFirstPage)
+{
+    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.final.pptx"_s, {}, u".jpg"_s), u"/talks/deck.final.jpg"_s);
+    EXPECT_EQ(ComposeOutputPath(u"_%04d"_s, u"/talks/deck.final.pptx"_s, {}, u".jpg"_s),
+              u"/talks/deck.final_%04d.jpg"_s);
+    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.pptx"_s, u"/out"_s, u".png"_s), u"/out/deck.png"_s);
+    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.pptx"_s, u"/out/"_s, u".png"_s), u"/out/deck.png"_s);
+    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.pptx"_s, u"/out"_s, {}), QString());
+    EXPECT_EQ(ComposeOutputPath({}, u"deck"_s, {}, u".tif"_s), u"deck.tif"_s);
+    const QString longName = QString(300, u'n');
+    EXPECT_EQ(ComposeOutputPath(u"_%04d"_s, u"/a/"_s + longName + u".ppt"_s, {}, u".bmp"_s),
+              u"/a/"_s + longName + u"_%04d.bmp"_s);
+
+    const struct {
+        const char16_t *path;
+        int code;
+    } codes[] = {{u"/a/x.jpg", 1}, {u"/a/x.TIF", 2}, {u"/a/x.bmp", 3}, {u"/a/x.Png", 4},
+                 {u"/a/x.pcx", 5}, {u"/a/x.ps", 6},  {u"/a/x.eps", 7}, {u"/a/x.jpeg", -1},
+                 {u"/a/x.tiff", -1}, {u"/a/result", -1}, {u"/a.jpg/result", -1}, {u"", -1}};
+    for (const auto &c : codes)
+        EXPECT_EQ(FormatCodeFromPath(QString::fromUtf16(c.path)), c.code) << qPrintable(QString::fromUtf16(c.path));
+
+    EXPECT_EQ(FirstPageFileName(u"/o/a_%04d.jpg"_s), u"/o/a_0001.jpg"_s);
+    EXPECT_EQ(FirstPageFileName(u"/o/a.jpg"_s), u"/o/a.jpg"_s);
+}
+
+TEST_F(OutputNamingTest, PathsFromTheSettings)
+{
+    ConversionSettingsRecord &s = ConversionSettings();
+    const QString source = u"/talks/deck.final.pptx"_s;
+    const struct {
+        int folderChoice;
+        const char16_t *folder;
+        int format;
+        int separate;
+        const char16_t *expected;
+    } cases[] = {
+        {0, u"/out", FormatJpg, 0, u"/talks/deck.final.jpg"},
+        {0, u"/out", FormatJpg, 1, u"/talks/deck.final_%04d.jpg"},
+        {1, u"/out", FormatTiff, 0, u"/out/deck.final.tif"},
+        {1, u"/out/", FormatTiff, 0, u"/out/deck.final.tif"},
+        {1, u"", FormatPng, 0, u"/talks/deck.final.png"},
+        {5, u"/out", FormatPcx, 0, u"/talks/deck.final.pcx"},
+        {-1, u"/out", FormatPs, 0, u"/talks/deck.final.ps"},
+        {0, u"/out", FormatEps, 0, u"/talks/deck.final_%04d.eps"}, // one page per EPS file
+    };
+    for (const auto &c : cases) {
+        s.nFolder = c.folderChoice;
+        s.strFolder = QString::fromUtf16(c.folder);
+        s.nFileFormat = c.format;
+        s.bSeparate = c.separate;
+        QString destination;
+        EXPECT_TRUE(MakeOutputPath(destination, source, m_host));
+        EXPECT_EQ(destination, QString::fromUtf16(c.expected));
+    }
+    for (int badFormat : {-1, 7}) {
+        s.nFileFormat = badFormat;
+        QString destination;
+        EXPECT_FALSE(MakeOutputPath(destination, source, m_host)) << badFormat;
+    }
+}
+
+TEST_F(OutputNamingTest, PathsFromTheCommandLine)
+{
+    commandLineMode = true;
+    const struct {
+        bool separate;
+        const char16_t *output;
+        const char16_t *expected;
+    } cases[] = {
+        {true, u"/o/a.jpg", u"/o/a_%04d.jpg"},
+        {false, u"/o/result", u"/o/result"},
+        {true, u"/o/result", u"/o/result_%04d"},
+        {false, u"/o/one.eps", u"/o/one_%04d.eps"},
+        {false, u"/o.d/x.png", u"/o.d/x.png"},
+    };
+    for (const auto &c : cases) {
+        CommandLineOptions().separatePages = c.separate;
+        QString destination = QString::fromUtf16(c.output);
+        EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
+        EXPECT_EQ(destination, QString::fromUtf16(c.expected));
+    }
+}
+
+TEST_F(OutputNamingTest, ExistingOutputOnTheCommandLine)
+{
+    testsupport::RecordingPrompt prompt;
+    commandLineMode = true;
+    const QString existing = m_folder + u"a.png"_s;
+    testsupport::writeFile(existing, "old");
+
+    QString destination = existing;
+    EXPECT_FALSE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host)); // no -r: refused
+    EXPECT_TRUE(QFile::exists(existing));
+    EXPECT_TRUE(m_host.lastFailure().contains(u"-r"_s));
+
+    CommandLineOptions().overwrite = true;
+    EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
+    EXPECT_FALSE(QFile::exists(existing));
+
+    CommandLineOptions().separatePages = true; // page files are never tested
+    testsupport::writeFile(m_folder + u"a_0001.png"_s, "old");
+    destination = existing;
+    EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
+    EXPECT_TRUE(prompt.requests().isEmpty()); // silent throughout
+}
+
+TEST_F(OutputNamingTest, ReplaceQuestionInTheWindow)
+{
+    testsupport::RecordingPrompt prompt;
+    prompt.setAnswers({PromptAnswer::No, PromptAnswer::Yes});
+    ConversionSettings().nFileFormat = FormatPng;
+    const QString source = m_folder + u"deck.pptx"_s;
+    testsupport::writeFile(m_folder + u"deck.png"_s, "old");
+
+    QString destination;
+    EXPECT_FALSE(MakeOutputPath(destination, source, m_host));
+    EXPECT_TRUE(QFile::exists(m_folder + u"deck.png"_s));
+    destination.clear();
+    EXPECT_TRUE(MakeOutputPath(destination, source, m_host));
+    EXPECT_FALSE(QFile::exists(m_folder + u"deck.png"_s));
+
+    const auto asked = prompt.requests();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].text, u"Do you want to replace the file: "_s + m_folder + u"deck.png"_s);
+    EXPECT_EQ(asked[0].caption, u"Slidemint"_s);
+    EXPECT_EQ(asked[0].buttons, platform::PromptButtons::YesNo);
+    EXPECT_EQ(asked[0].icon, platform::PromptIcon::None);
+}
+
+TEST_F(OutputNamingTest, OutputThatCannotBeWrittenIsInUse)
+{
+    testsupport::RecordingPrompt prompt;
+    ConversionSettings().nFileFormat = FormatJpg;
+    // A folder in the output's place cannot be opened for appending, whoever runs the test.
+    const QString output = m_folder + u"deck.jpg"_s;
+    QDir().mkpath(output);
+    testsupport::writeFile(output + u"/keep"_s, "old");
+    QString destination;
+    EXPECT_FALSE(MakeOutputPath(destination, m_folder + u"deck.ppt"_s, m_host));
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(prompt.requests()[0].text,
+              u"The file you are converting into is currently in use. Please try again later."_s);
+    EXPECT_EQ(prompt.requests()[0].caption, u"slidemk.exe"_s);
+    EXPECT_EQ(testsupport::readFile(output + u"/keep"_s), "old");
+
+    commandLineMode = true; // silent on the command line, refused all the same
+    destination = output;
+    EXPECT_FALSE(MakeOutputPath(destination, m_folder + u"deck.ppt"_s, m_host));
+    EXPECT_EQ(prompt.requests().size(), 1);
+}
+
+} // namespace
