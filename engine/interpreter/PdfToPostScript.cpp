@@ -18,7 +18,8 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPath, QString *error)
+bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPath, QString *error,
+                            int rasterResolution)
 {
     if (pdfPath.isEmpty() || postScriptPath.isEmpty()) {
         setError(error, u"No PDF file or no PostScript file was given."_s);
@@ -50,16 +51,17 @@ bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPat
     }
     // The pages keep the orientation they were exported with: ps2write would otherwise turn
     // pages whose text runs mostly upwards.
-    const QStringList arguments{QString::fromUtf16(InterpreterProgramName),
-                                IncludeArgument(interpreter.includePath),
-                                u"-q"_s,
-                                u"-dNOPAUSE"_s,
-                                u"-dSAFER"_s,
-                                u"-dBATCH"_s,
-                                u"-dAutoRotatePages=/None"_s,
-                                u"-sDEVICE=ps2write"_s,
-                                u"-sOutputFile="_s + output.interpreterOutputName(),
-                                pdf.absoluteFilePath()};
+    QStringList arguments{QString::fromUtf16(InterpreterProgramName),
+                          IncludeArgument(interpreter.includePath),
+                          u"-q"_s,
+                          u"-dNOPAUSE"_s,
+                          u"-dSAFER"_s,
+                          u"-dBATCH"_s,
+                          u"-dAutoRotatePages=/None"_s,
+                          u"-sDEVICE=ps2write"_s};
+    if (rasterResolution > 0)
+        arguments << u"-r"_s + QString::number(rasterResolution);
+    arguments << u"-sOutputFile="_s + output.interpreterOutputName() << pdf.absoluteFilePath();
     for (const QString &argument : arguments)
         interpreter.arguments.append(interpreter.narrowArgument(argument));
     const int result = interpreter.runArguments();

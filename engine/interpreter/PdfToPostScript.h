@@ -7,4 +7,10 @@
 // Writes exactly `postScriptPath`, replacing a file of that name. False, with a readable
 // `error`, when the interpreter cannot be had, refuses the file, or writes nothing or an empty
 // file; nothing is left at `postScriptPath` then.
-bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPath, QString *error);
+//
+// What PostScript cannot express (transparency above all) is drawn into images at
+// `rasterResolution` dots per inch, or at Ghostscript's 720 when it is 0. Those images dominate
+// the size of the file and the time to render it: passing the resolution the pages will be
+// rendered at makes both several times smaller, where 720 keeps every resolution sharp.
+bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPath, QString *error,
+                            int rasterResolution = 0);
