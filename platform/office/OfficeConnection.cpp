@@ -18,6 +18,7 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/task/ErrorCodeRequest.hpp>
 #include <com/sun/star/task/PasswordRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
@@ -96,18 +97,36 @@ Reference<css::uno::XComponentContext> localContext()
     return context;
 }
 
+// The office's error codes that mean an encrypted document: a wrong password, an unsupported
+// encryption method, a password-protected binary PowerPoint file. Area, class and number, as
+// LibreOffice composes them; the flag bits above are left out.
+constexpr sal_uInt32 ErrorCodeBits = 0x3ffffff;
+constexpr sal_uInt32 errorCode(sal_uInt32 area, sal_uInt32 errorClass, sal_uInt32 number)
+{
+    return area << 13 | errorClass << 8 | number;
+}
+constexpr sal_uInt32 EncryptionErrors[]{
+    errorCode(8, 0, 15),  // wrong password
+    errorCode(8, 11, 16), // read error: unsupported encryption method
+    errorCode(8, 11, 17), // read error: password-encrypted PowerPoint document
+};
+
 // Answers every question the office asks while loading with "abort", so nothing ever waits for
-// a user, and remembers whether it was asked for a password.
+// a user, and notes whether the question was about a password or encryption.
 class QuestionRefuser : public cppu::WeakImplHelper1<css::task::XInteractionHandler>
 {
 public:
     void SAL_CALL handle(const Reference<css::task::XInteractionRequest> &request) override
     {
         const css::uno::Any question = request->getRequest();
-        if (question.isExtractableTo(cppu::UnoType<css::task::PasswordRequest>::get()))
+        css::task::ErrorCodeRequest errorRequest;
+        if (question.isExtractableTo(cppu::UnoType<css::task::PasswordRequest>::get())) {
             m_passwordAsked = true;
-        else
-            m_otherAsked = true;
+        } else if (question >>= errorRequest) {
+            const sal_uInt32 code = static_cast<sal_uInt32>(errorRequest.ErrCode) & ErrorCodeBits;
+            for (const sal_uInt32 encrypted : EncryptionErrors)
+                m_passwordAsked = m_passwordAsked || code == encrypted;
+        }
         for (const Reference<css::task::XInteractionContinuation> &answer :
              request->getContinuations()) {
             Reference<css::task::XInteractionAbort> abort(answer, UNO_QUERY);
@@ -122,7 +141,6 @@ public:
 
 private:
     std::atomic<bool> m_passwordAsked{false};
-    std::atomic<bool> m_otherAsked{false};
 };
 
 [[noreturn]] void rethrowAsCallError(const QString &what)
@@ -144,10 +162,31 @@ OfficeCallError::OfficeCallError(OfficeFailure failure, QString detail)
     , m_what(m_detail.toUtf8())
 {}
 
+namespace {
+// Set when the program ends: from then on no UNO reference is released, because UNO's own
+// static objects may be gone already and a release would crash the exit.
+std::atomic<bool> unoRetired{false};
+} // namespace
+
 class OfficeDocument
 {
 public:
-    Reference<css::lang::XComponent> component;
+    explicit OfficeDocument(const Reference<css::lang::XComponent> &component)
+        : m_component(new Reference<css::lang::XComponent>(component))
+    {
+    }
+    ~OfficeDocument()
+    {
+        if (!unoRetired)
+            delete m_component;
+    }
+    OfficeDocument(const OfficeDocument &) = delete;
+    OfficeDocument &operator=(const OfficeDocument &) = delete;
+
+    Reference<css::lang::XComponent> &component() { return *m_component; }
+
+private:
+    Reference<css::lang::XComponent> *m_component;
 };
 
 struct OfficeConnection::Remote
@@ -234,8 +273,7 @@ std::shared_ptr<OfficeDocument> OfficeConnection::load(const QString &path)
     if (!component.is())
         throw OfficeCallError(OfficeFailure::Damaged, problem);
 
-    auto document = std::make_shared<OfficeDocument>();
-    document->component = component;
+    auto document = std::make_shared<OfficeDocument>(component);
     const Reference<css::lang::XServiceInfo> info(component, UNO_QUERY);
     bool isPresentation = false;
     try {
@@ -255,7 +293,7 @@ std::shared_ptr<OfficeDocument> OfficeConnection::load(const QString &path)
 int OfficeConnection::slideCount(OfficeDocument &document)
 {
     try {
-        const Reference<css::drawing::XDrawPagesSupplier> supplier(document.component,
+        const Reference<css::drawing::XDrawPagesSupplier> supplier(document.component(),
                                                                    UNO_QUERY_THROW);
         return supplier->getDrawPages()->getCount();
     } catch (...) {
@@ -276,7 +314,7 @@ void OfficeConnection::exportPdf(OfficeDocument &document, int first, int last,
         property("Overwrite", css::uno::Any(true)),
     };
     try {
-        const Reference<css::frame::XStorable> storable(document.component, UNO_QUERY_THROW);
+        const Reference<css::frame::XStorable> storable(document.component(), UNO_QUERY_THROW);
         storable->storeToURL(toOU(fileUrl(pdfPath)), properties(arguments));
     } catch (...) {
         rethrowAsCallError(u"the office could not export the slides"_s);
@@ -285,18 +323,18 @@ void OfficeConnection::exportPdf(OfficeDocument &document, int first, int last,
 
 void OfficeConnection::close(OfficeDocument &document)
 {
-    if (!document.component.is())
+    if (!document.component().is())
         return;
     try {
-        const Reference<css::util::XCloseable> closeable(document.component, UNO_QUERY);
+        const Reference<css::util::XCloseable> closeable(document.component(), UNO_QUERY);
         if (closeable.is())
             closeable->close(true);
         else
-            document.component->dispose();
+            document.component()->dispose();
     } catch (const css::uno::Exception &) {
         // A document that refuses to close, or an office that is gone: nothing to do for it.
     }
-    document.component.clear();
+    document.component().clear();
 }
 
 void OfficeConnection::terminate()
@@ -313,7 +351,15 @@ void OfficeConnection::terminate()
 
 void OfficeConnection::drop()
 {
-    m_remote.reset();
+    if (unoRetired)
+        (void)m_remote.release();
+    else
+        m_remote.reset();
+}
+
+void OfficeConnection::retireUno()
+{
+    unoRetired = true;
 }
 
 } // namespace platform::office

@@ -67,6 +67,10 @@ public:
     // Drops the connection without a call, for an office that has ended or been killed.
     void drop();
 
+    // For the end of the program: from now on connections and documents are let go without
+    // releasing their UNO references, as UNO may already be torn down.
+    static void retireUno();
+
 private:
     struct Remote;
     std::unique_ptr<Remote> m_remote;

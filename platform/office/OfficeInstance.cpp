@@ -42,6 +42,7 @@ LiveOffices &liveOffices()
 
 void killAllAtExit()
 {
+    OfficeConnection::retireUno();
     LiveOffices &offices = liveOffices();
     std::lock_guard guard(offices.mutex);
     for (OfficeInstance *instance : offices.instances)

@@ -1,0 +1,347 @@
+// The office bridge with the real LibreOffice and Ghostscript, driven through the printing stage
+// as a conversion drives it: real presentations of every kind, files that must be refused, and
+// offices that die or hang. Every test checks that nothing of the office outlives it.
+
+#include "platform/office/OfficeBridge.h"
+
+#include "engine/ConversionHost.h"
+#include "engine/interpreter/PdfToPostScript.h"
+#include "engine/printing/PowerPointPrinting.h"
+#include "platform/office/OfficeWorkspace.h"
+#include "shell/FolderHelpers.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The pipe names of our offices carry our process id; so do their sockets and work folders.
+QString ownMark(qint64 pid = ::getpid())
+{
+    return u"slidemint_"_s + QString::number(pid) + u'_';
+}
+
+// The office processes whose command line names a pipe of process `pid`.
+QList<qint64> officeProcesses(qint64 pid = ::getpid())
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 candidate = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray commandLine = testsupport::readFile(u"/proc/%1/cmdline"_s.arg(entry));
+        if (commandLine.contains("soffice.bin") && commandLine.contains(ownMark(pid).toUtf8()))
+            found.append(candidate);
+    }
+    return found;
+}
+
+// What an office started by process `pid` could leave behind: processes, sockets, folders.
+QStringList leftovers(qint64 pid = ::getpid())
+{
+    QStringList found;
+    for (const qint64 office : officeProcesses(pid))
+        found.append(u"process "_s + QString::number(office));
+    for (const QString &socket : QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*"_s + ownMark(pid) + u'*'},
+                                                           QDir::System | QDir::Hidden))
+        found.append(u"socket "_s + socket);
+    const QString pattern = u"*-"_s + QString::number(pid) + u"-*"_s;
+    for (const QString &folder :
+         QDir(platform::office::OfficeWorkspace::rootFolder()).entryList({pattern}, QDir::Dirs))
+        found.append(u"folder "_s + folder);
+    return found;
+}
+
+// The page count and bounding box that ps2write records in the file's comments.
+struct PostScriptFacts
+{
+    bool valid = false;
+    int pages = -1;
+    QString boundingBox;
+};
+
+PostScriptFacts readPostScript(const QString &path)
+{
+    const QByteArray content = testsupport::readFile(path);
+    PostScriptFacts facts;
+    facts.valid = content.startsWith("%!PS") && content.trimmed().endsWith("%%EOF");
+    static const QRegularExpression pages(u"^%%Pages: (\\d+)"_s,
+                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression box(u"^%%BoundingBox: ([\\d ]+)$"_s,
+                                        QRegularExpression::MultilineOption);
+    const QString text = QString::fromLatin1(content.left(4096) + content.right(4096));
+    QRegularExpressionMatchIterator it = pages.globalMatch(text);
+    while (it.hasNext())
+        facts.pages = it.next().captured(1).toInt();
+    facts.boundingBox = box.match(text).captured(1);
+    return facts;
+}
+
+class OfficeBridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SLIDEMINT_REQUIRE_CORPUS();
+        // The pages are rendered at 150 dpi by default; transparency is flattened at that.
+        RegisterOfficeBridge([](const QString &pdf, const QString &postScript, QString *error) {
+            return ConvertPdfToPostScript(pdf, postScript, error, 150);
+        });
+        host = std::make_unique<ConversionHost>();
+        ASSERT_TRUE(PrepareConversion(*host));
+        ASSERT_EQ(officeProcesses().size(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (host) {
+            EXPECT_TRUE(QuitPowerPoint(*host));
+            host.reset();
+        }
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+
+    // Prints a range of a presentation as a conversion does; the reason of a failure in `reason`.
+    bool print(const QString &path, int first, int last, QString *reason = nullptr)
+    {
+        QFile::remove(output);
+        host->clearFailure();
+        const bool printed =
+            PrintToPostScript(*host, path, first, last, output) && WaitForPostScriptFile(output, 5);
+        if (reason)
+            *reason = host->lastFailure();
+        return printed;
+    }
+
+    qint64 office() const
+    {
+        const QList<qint64> offices = officeProcesses();
+        return offices.size() == 1 ? offices.first() : -1;
+    }
+
+    // Runs a print on a thread of its own, as the progress dialog's worker does.
+    std::unique_ptr<QThread> printInBackground(const QString &path, bool *printed, QString *reason)
+    {
+        std::unique_ptr<QThread> worker(QThread::create([=, this] {
+            *printed = PrintToPostScript(*host, path, 0, 100000, output);
+            *reason = host->lastFailure();
+        }));
+        worker->start();
+        return worker;
+    }
+
+    const QString output = GetTempFolder() + u"temp0001.ps"_s;
+    std::unique_ptr<ConversionHost> host;
+};
+
+TEST_F(OfficeBridgeTest, GoodDecksOfEveryKindPrintTheirPages)
+{
+    // The binary deck under a name with blanks, '#', '%', quotes and a non-Latin letter, and as
+    // a slide show (.pps).
+    const QString oddName = testsupport::sandboxRoot() + u"/decks/deck #1 100% 'ü' \"q\".pps"_s;
+    QDir().mkpath(QFileInfo(oddName).absolutePath());
+    ASSERT_TRUE(QFile::copy(testsupport::corpusFile(u"basic-2slides-notes-4x3.ppt"_s), oddName));
+
+    struct Case
+    {
+        QString file;
+        int first;
+        int last;
+        int pages;
+        const char *boundingBox;
+    };
+    const Case cases[] = {
+        {u"basic-2slides-notes-4x3.pptx"_s, 0, 100000, 2, "0 0 720 540"},
+        {u"basic-2slides-notes-4x3.pptx"_s, 2, 2, 1, "0 0 720 540"},
+        {oddName, 0, 100000, 2, "0 0 720 540"},
+        {u"slideshow-3slides.ppsx"_s, 0, 100000, 3, nullptr},
+        // A last page past the end prints to the end.
+        {u"slideshow-3slides.ppsx"_s, 2, 100000, 2, nullptr},
+        {u"template-2008-calendar.potx"_s, 3, 5, 3, nullptr},
+        {u"template-grey-elegant-9slides.pot"_s, 8, 9, 2, "0 0 794 447"},
+        {u"mac-ppt2001-16slides-a4-paper-setting.ppt"_s, 0, 100000, 16, "0 0 781 540"},
+        {u"chinese-text-16x9.pptx"_s, 0, 100000, 1, "0 0 961 540"},
+    };
+    const qint64 firstOffice = office();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.file));
+        const QString path = c.file.startsWith(u'/') ? c.file : testsupport::corpusFile(c.file);
+        QString reason;
+        ASSERT_TRUE(print(path, c.first, c.last, &reason)) << qPrintable(reason);
+        const PostScriptFacts facts = readPostScript(output);
+        EXPECT_TRUE(facts.valid);
+        EXPECT_EQ(facts.pages, c.pages);
+        if (c.boundingBox) {
+            EXPECT_EQ(facts.boundingBox, QString::fromLatin1(c.boundingBox));
+        }
+        // Only the finished file is left beside it, and the office still serves.
+        EXPECT_EQ(QDir(GetTempFolder()).entryList({u"*temp0001*"_s}, QDir::Files | QDir::Hidden),
+                  QStringList{u"temp0001.ps"_s});
+        EXPECT_EQ(office(), firstOffice);
+    }
+}
+
+TEST_F(OfficeBridgeTest, FilesThatAreNoPresentationFailFastWithTheirReason)
+{
+    const QString folder = testsupport::sandboxRoot() + u"/bad/"_s;
+    testsupport::writeFile(folder + u"text.pptx"_s, "This is a letter, not a presentation.\n");
+    QDir().mkpath(folder + u"folder.pptx"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u"pipe.ppt"_s).constData(), 0600), 0);
+
+    const QString damaged = u"the file is damaged or not a presentation"_s;
+    const QString encrypted = u"the presentation is password-protected"_s;
+    const struct
+    {
+        QString path;
+        int first;
+        int last;
+        QString reason;
+    } cases[] = {
+        {testsupport::corpusFile(u"damaged-truncated-zip-real-world.pptx"_s), 0, 100000, damaged},
+        {testsupport::corpusFile(u"fuzzed-bad-central-directory.pptx"_s), 0, 100000, damaged},
+        {testsupport::corpusFile(u"fuzzed-records.ppt"_s), 0, 100000, damaged},
+        {testsupport::corpusFile(u"encrypted-agile-ooxml.pptx"_s), 0, 100000, encrypted},
+        {testsupport::corpusFile(u"encrypted-rc4-password-hello.ppt"_s), 0, 100000, encrypted},
+        {testsupport::corpusFile(u"zero-length.pptx"_s), 0, 100000, u"the file is empty"_s},
+        {folder + u"text.pptx"_s, 0, 100000, damaged},
+        {folder + u"folder.pptx"_s, 0, 100000, damaged},
+        {folder + u"pipe.ppt"_s, 0, 100000, damaged},
+        {folder + u"missing.pptx"_s, 0, 100000, u"the file does not exist"_s},
+        // The office cannot print a range that starts past the end.
+        {testsupport::corpusFile(u"chinese-text-16x9.pptx"_s), 2, 100000,
+         u"the presentation has 1 slides; page 2 does not exist"_s},
+    };
+    const qint64 firstOffice = office();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        QElapsedTimer clock;
+        clock.start();
+        QString reason;
+        EXPECT_FALSE(print(c.path, c.first, c.last, &reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_FALSE(QFile::exists(output));
+    }
+    // None of them harmed the office.
+    EXPECT_EQ(office(), firstOffice);
+    EXPECT_TRUE(print(testsupport::corpusFile(u"basic-2slides-notes-4x3.pptx"_s), 0, 100000));
+}
+
+TEST_F(OfficeBridgeTest, AnOfficeThatDiesOrIsAbandonedFailsItsJobAndTheNextJobSucceeds)
+{
+    const QString deck = testsupport::corpusFile(u"basic-2slides-notes-4x3.pptx"_s);
+    const struct
+    {
+        const char *name;
+        std::function<void(qint64 office)> end;
+        QString reason;
+    } cases[] = {
+        {"killed", [](qint64 office) { ::kill(static_cast<pid_t>(office), SIGKILL); },
+         u"the office stopped unexpectedly and was restarted"_s},
+        {"abandoned", [](qint64) { AbandonOfficeJob(); }, u"the conversion was stopped"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 stuck = office();
+        ASSERT_GT(stuck, 0);
+        // A stopped office holds the job in its first call until something ends it.
+        ::kill(static_cast<pid_t>(stuck), SIGSTOP);
+        bool printed = true;
+        QString reason;
+        std::unique_ptr<QThread> worker = printInBackground(deck, &printed, &reason);
+        EXPECT_FALSE(worker->wait(500));
+        QElapsedTimer clock;
+        clock.start();
+        c.end(stuck);
+        ASSERT_TRUE(worker->wait(10000));
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(officeProcesses().isEmpty());
+
+        // The next job starts a fresh office.
+        EXPECT_TRUE(print(deck, 0, 100000));
+        EXPECT_EQ(readPostScript(output).pages, 2);
+        EXPECT_NE(office(), stuck);
+    }
+}
+
+TEST_F(OfficeBridgeTest, AHangingOfficeIsKilledAtThePrintJobLimit)
+{
+    qputenv("SLIDEMINT_PRINT_TIMEOUT", "3");
+    const QString deck = testsupport::corpusFile(u"basic-2slides-notes-4x3.ppt"_s);
+    const qint64 stuck = office();
+    ::kill(static_cast<pid_t>(stuck), SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    QString reason;
+    EXPECT_FALSE(print(deck, 0, 100000, &reason));
+    EXPECT_GE(clock.elapsed(), 2500);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(reason, u"the office stopped responding and was restarted"_s);
+
+    EXPECT_TRUE(print(deck, 1, 1));
+    EXPECT_EQ(readPostScript(output).pages, 1);
+    // Quitting an office that hangs ends too, at the limit.
+    ::kill(static_cast<pid_t>(office()), SIGSTOP);
+    clock.restart();
+    EXPECT_TRUE(QuitPowerPoint(*host));
+    EXPECT_LT(clock.elapsed(), 10000);
+    qunsetenv("SLIDEMINT_PRINT_TIMEOUT");
+}
+
+// The program ending without quitting the office, normally or by a crash, leaves nothing running
+// and, at the latest with its next start, nothing on disk.
+TEST(OfficeLifetimeTest, NothingOutlivesTheProgram)
+{
+    SLIDEMINT_REQUIRE_CORPUS();
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString pidFile = testsupport::sandboxRoot() + u"/child.pid"_s;
+    const auto startOfficeAndEnd = [&pidFile](bool crash) {
+        RegisterOfficeBridge([](const QString &, const QString &, QString *) { return false; });
+        ConversionHost *leaked = new ConversionHost;
+        if (!PrepareConversion(*leaked))
+            std::_Exit(3);
+        testsupport::writeFile(pidFile, QByteArray::number(::getpid()));
+        if (crash)
+            std::abort();
+        std::exit(0);
+    };
+
+    EXPECT_EXIT(startOfficeAndEnd(false), ::testing::ExitedWithCode(0), "");
+    const qint64 normalEnd = testsupport::readFile(pidFile).toLongLong();
+    ASSERT_GT(normalEnd, 0);
+    EXPECT_EQ(leftovers(normalEnd), QStringList());
+
+    EXPECT_EXIT(startOfficeAndEnd(true), ::testing::KilledBySignal(SIGABRT), "");
+    const qint64 crashed = testsupport::readFile(pidFile).toLongLong();
+    ASSERT_GT(crashed, 0);
+    ASSERT_NE(crashed, normalEnd);
+    QElapsedTimer clock;
+    clock.start();
+    while (!officeProcesses(crashed).isEmpty() && clock.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_TRUE(officeProcesses(crashed).isEmpty());
+
+    // The next office of the user clears what the crashed one left.
+    RegisterOfficeBridge([](const QString &, const QString &, QString *) { return false; });
+    ConversionHost host;
+    ASSERT_TRUE(PrepareConversion(host));
+    EXPECT_EQ(leftovers(crashed), QStringList());
+    QuitPowerPoint(host);
+}
+
+} // namespace
