@@ -7,5 +7,10 @@ bool ConversionHost::renderPostScript(const QString &postScriptPath, const QStri
                                       int formatCode)
 {
     CAPI interpreter;
-    return RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode);
+    QString error;
+    const bool rendered =
+        RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode, &error);
+    if (!rendered && !error.isEmpty())
+        noteFailure(error);
+    return rendered;
 }
