@@ -27,6 +27,7 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/implbase1.hxx>
+#include <csignal>
 #include <mutex>
 #include <rtl/bootstrap.hxx>
 #include <rtl/ref.hxx>
@@ -80,6 +81,14 @@ properties(const css::beans::PropertyValue (&values)[N])
 Reference<css::uno::XComponentContext> localContext()
 {
     static css::uno::XComponentContext *context = []() -> css::uno::XComponentContext * {
+        // UNO writes to its pipe without MSG_NOSIGNAL: a write to an office that just died would
+        // end this process with SIGPIPE instead of failing the call. Unless someone handles the
+        // signal already, it is ignored; writes then fail with EPIPE.
+        struct sigaction current
+        {
+        };
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGPIPE, SIG_IGN);
         rtl::Bootstrap::set(
             OUString("URE_BOOTSTRAP"),
             OUString("vnd.sun.star.pathname:" SLIDEMINT_OFFICE_PROGRAM_DIR "/fundamentalrc"));
@@ -173,8 +182,7 @@ class OfficeDocument
 public:
     explicit OfficeDocument(const Reference<css::lang::XComponent> &component)
         : m_component(new Reference<css::lang::XComponent>(component))
-    {
-    }
+    {}
     ~OfficeDocument()
     {
         if (!unoRetired)

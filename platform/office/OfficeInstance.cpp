@@ -46,7 +46,7 @@ void killAllAtExit()
     LiveOffices &offices = liveOffices();
     std::lock_guard guard(offices.mutex);
     for (OfficeInstance *instance : offices.instances)
-        instance->killNow();
+        instance->leaveAtExit();
 }
 
 } // namespace
@@ -61,8 +61,8 @@ void AbandonAllOfficeJobs()
 
 OfficeInstance::OfficeInstance()
 {
-    // The kernel ends the office with us; this also removes its sockets and folders when the
-    // program ends without quitting it.
+    // The kernel ends the office with us; this removes its sockets and folders when the program
+    // ends without quitting it.
     static const int exitHook = std::atexit(killAllAtExit);
     (void)exitHook;
     LiveOffices &offices = liveOffices();
@@ -285,9 +285,9 @@ void OfficeInstance::abandonJob()
     }
 }
 
-void OfficeInstance::killNow()
+void OfficeInstance::leaveAtExit()
 {
-    m_process.killAndWait();
+    m_process.detach();
     m_connection.drop();
     m_workspace.reset();
 }

@@ -56,8 +56,10 @@ public:
     // Kills the office when a document is open or a call is under way; that call, and any
     // further call about the same document, fails as Abandoned.
     void abandonJob();
-    // Kills the office and removes its files without a word to it, for the end of the program.
-    void killNow();
+    // For the end of the program: removes the office's files and lets go of it without a word.
+    // It is not killed here, as its death would wake UNO's threads while UNO is being torn
+    // down; the kernel kills it as soon as the program is gone.
+    void leaveAtExit();
 
     // Where exported PDF files go.
     QString newPdfPath();
@@ -83,7 +85,7 @@ private:
     std::unique_ptr<OfficeWorkspace> m_workspace;
 
     // The office generation a document belongs to; a restart makes the old ones stale.
-    quint64 m_generation = 0;
+    std::atomic<quint64> m_generation{0};
     int m_documentsLoaded = 0;
     std::atomic<int> m_openDocuments{0};
     std::atomic<bool> m_callUnderWay{false};

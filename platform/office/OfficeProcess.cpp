@@ -174,6 +174,13 @@ bool OfficeProcess::waitForExit(int msecs)
     }
 }
 
+void OfficeProcess::detach()
+{
+    std::lock_guard guard(m_mutex);
+    m_running = false;
+    m_pid = 0;
+}
+
 void OfficeProcess::killAndWait()
 {
     std::lock_guard guard(m_mutex);

@@ -37,6 +37,8 @@ public:
     bool waitForExit(int msecs);
     // Kills the group and reaps the process.
     void killAndWait();
+    // Forgets the process without a signal; it still dies with the thread that started it.
+    void detach();
 
 private:
     bool reapLocked(bool block);

@@ -25,6 +25,12 @@
 
 using namespace Qt::StringLiterals;
 
+// Failures show texts as texts.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << qPrintable(text) << '"';
+}
+
 namespace {
 
 // The pipe names of our offices carry our process id; so do their sockets and work folders.
@@ -164,9 +170,9 @@ TEST_F(OfficeBridgeTest, GoodDecksOfEveryKindPrintTheirPages)
         const char *boundingBox;
     };
     const Case cases[] = {
+        {oddName, 0, 100000, 2, "0 0 720 540"},
         {u"basic-2slides-notes-4x3.pptx"_s, 0, 100000, 2, "0 0 720 540"},
         {u"basic-2slides-notes-4x3.pptx"_s, 2, 2, 1, "0 0 720 540"},
-        {oddName, 0, 100000, 2, "0 0 720 540"},
         {u"slideshow-3slides.ppsx"_s, 0, 100000, 3, nullptr},
         // A last page past the end prints to the end.
         {u"slideshow-3slides.ppsx"_s, 2, 100000, 2, nullptr},
@@ -187,7 +193,11 @@ TEST_F(OfficeBridgeTest, GoodDecksOfEveryKindPrintTheirPages)
         if (c.boundingBox) {
             EXPECT_EQ(facts.boundingBox, QString::fromLatin1(c.boundingBox));
         }
-        // Only the finished file is left beside it, and the office still serves.
+        // Nothing is left beside the presentation (no lock file), only the finished file beside
+        // the output, and the office still serves.
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
+                      .entryList({u".~lock.*"_s}, QDir::Files | QDir::Hidden),
+                  QStringList());
         EXPECT_EQ(QDir(GetTempFolder()).entryList({u"*temp0001*"_s}, QDir::Files | QDir::Hidden),
                   QStringList{u"temp0001.ps"_s});
         EXPECT_EQ(office(), firstOffice);
@@ -310,30 +320,43 @@ TEST(OfficeLifetimeTest, NothingOutlivesTheProgram)
     SLIDEMINT_REQUIRE_CORPUS();
     GTEST_FLAG_SET(death_test_style, "fast");
     const QString pidFile = testsupport::sandboxRoot() + u"/child.pid"_s;
-    const auto startOfficeAndEnd = [&pidFile](bool crash) {
+    enum class End { Quit, Exit, Crash };
+    const auto startOfficeAndEnd = [&pidFile](End end) {
         RegisterOfficeBridge([](const QString &, const QString &, QString *) { return false; });
         ConversionHost *leaked = new ConversionHost;
         if (!PrepareConversion(*leaked))
             std::_Exit(3);
         testsupport::writeFile(pidFile, QByteArray::number(::getpid()));
-        if (crash)
+        if (end == End::Crash)
             std::abort();
+        // The command line quits the office and ends at once.
+        if (end == End::Quit)
+            QuitPowerPoint(*leaked);
         std::exit(0);
     };
 
-    EXPECT_EXIT(startOfficeAndEnd(false), ::testing::ExitedWithCode(0), "");
-    const qint64 normalEnd = testsupport::readFile(pidFile).toLongLong();
-    ASSERT_GT(normalEnd, 0);
-    EXPECT_EQ(leftovers(normalEnd), QStringList());
+    // The office dies with the program, a moment after it.
+    const auto waitForOfficesOf = [](qint64 program) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!officeProcesses(program).isEmpty() && clock.elapsed() < 5000)
+            QThread::msleep(50);
+    };
 
-    EXPECT_EXIT(startOfficeAndEnd(true), ::testing::KilledBySignal(SIGABRT), "");
+    for (const End end : {End::Quit, End::Exit}) {
+        EXPECT_EXIT(startOfficeAndEnd(end), ::testing::ExitedWithCode(0), "");
+        const qint64 ended = testsupport::readFile(pidFile).toLongLong();
+        ASSERT_GT(ended, 0);
+        waitForOfficesOf(ended);
+        EXPECT_EQ(leftovers(ended), QStringList());
+    }
+    const qint64 normalEnd = testsupport::readFile(pidFile).toLongLong();
+
+    EXPECT_EXIT(startOfficeAndEnd(End::Crash), ::testing::KilledBySignal(SIGABRT), "");
     const qint64 crashed = testsupport::readFile(pidFile).toLongLong();
     ASSERT_GT(crashed, 0);
     ASSERT_NE(crashed, normalEnd);
-    QElapsedTimer clock;
-    clock.start();
-    while (!officeProcesses(crashed).isEmpty() && clock.elapsed() < 5000)
-        QThread::msleep(50);
+    waitForOfficesOf(crashed);
     EXPECT_TRUE(officeProcesses(crashed).isEmpty());
 
     // The next office of the user clears what the crashed one left.
@@ -342,6 +365,45 @@ TEST(OfficeLifetimeTest, NothingOutlivesTheProgram)
     ASSERT_TRUE(PrepareConversion(host));
     EXPECT_EQ(leftovers(crashed), QStringList());
     QuitPowerPoint(host);
+}
+
+TEST(OfficeLifetimeTest, AnOfficeThatNeverAnswersIsEndedWithItsHelpers)
+{
+    // A stand-in office that starts a helper and never opens its pipe.
+    const QString folder = testsupport::sandboxRoot() + u"/fake-office/"_s;
+    const QString groupFile = folder + u"group"_s;
+    testsupport::writeFile(folder + u"soffice.bin"_s, "#!/bin/sh\necho $$ > '" +
+                                                          groupFile.toUtf8() +
+                                                          "'\nsleep 600 &\nwait\n");
+    QFile::setPermissions(folder + u"soffice.bin"_s,
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    qputenv("SLIDEMINT_OFFICE_PROGRAM", QFile::encodeName(folder + u"soffice.bin"_s));
+    qputenv("SLIDEMINT_PRINT_TIMEOUT", "2");
+    testsupport::RecordingPrompt prompt;
+    RegisterOfficeBridge([](const QString &, const QString &, QString *) { return false; });
+
+    ConversionHost host;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(PrepareConversion(host));
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    const pid_t group = testsupport::readFile(groupFile).trimmed().toInt();
+    ASSERT_GT(group, 0);
+    // The helper was killed with the group; it may take a moment to be gone.
+    QElapsedTimer gone;
+    gone.start();
+    while (::kill(-group, 0) == 0 && gone.elapsed() < 3000)
+        QThread::msleep(20);
+    EXPECT_EQ(::kill(-group, 0), -1);
+    EXPECT_EQ(leftovers(), QStringList());
+
+    // No office at all: the program is missing, and nothing is said either.
+    qputenv("SLIDEMINT_OFFICE_PROGRAM", "/nonexistent/soffice.bin");
+    EXPECT_FALSE(PrepareConversion(host));
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_TRUE(host.m_pptApplication.isNull());
 }
 
 } // namespace

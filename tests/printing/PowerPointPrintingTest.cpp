@@ -29,6 +29,12 @@ using platform::PromptAnswer;
 using platform::PromptButtons;
 using platform::PromptIcon;
 
+// Failures show texts as texts.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << qPrintable(text) << '"';
+}
+
 namespace {
 
 const InvokeKind Get = InvokeKind::PropertyGet;
