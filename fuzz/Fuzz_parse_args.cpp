@@ -1,0 +1,35 @@
+// The command-line parser over any argument vector: the input is split into arguments at zero
+// bytes, decoded as the program decodes its argv. Checks that the vector and its count agree
+// after parsing and that the parser only ever removes arguments, keeping the order of the rest.
+#include "app/ArgTable.h"
+#include "app/CommandLineOptions.h"
+
+#include <QFile>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    QStringList argv{QStringLiteral("slidemk")};
+    for (const QByteArray &part : input.split('\0'))
+        argv.append(QFile::decodeName(part));
+    const QStringList before = argv;
+    int argc = static_cast<int>(argv.size());
+
+    CommandLineOptions() = CommandLineOptionsRecord{};
+    ParseArgs(argc, argv);
+
+    if (argc != argv.size() || argv.value(0) != before.value(0))
+        std::abort();
+    qsizetype next = 0; // what is left is a subsequence of what was given
+    for (const QString &left : argv) {
+        while (next < before.size() && before.at(next) != left)
+            ++next;
+        if (next == before.size())
+            std::abort();
+        ++next;
+    }
+    return 0;
+}

@@ -1,0 +1,457 @@
+#include "platform/registry/RegistryHive.h"
+#include "settings/ConversionSettings.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString binary(const QString &name)
+{
+    return QStringLiteral(SLIDEMINT_BUILD_BIN_DIR) + u'/' + name;
+}
+
+QString sampleDeck()
+{
+    return QStringLiteral(SLIDEMINT_SOURCE_DIR) + u"/examples/sample.pptx"_s;
+}
+
+struct Entry
+{
+    QString status;
+    double seconds = 0;
+    QString path;
+    QString reason;
+};
+
+struct ListRun
+{
+    int exitCode = -1;
+    QList<Entry> entries;
+    QList<QPair<int, int>> resources; // descriptors and threads, before and after each list
+    QString output;
+};
+
+// Runs the headless list driver; `onLine` sees each line of its output as it comes, with the
+// driver's process id.
+ListRun runList(const QStringList &arguments,
+                const std::function<void(const QString &, qint64)> &onLine = {},
+                const QStringList &environment = {}, int timeoutMs = 180000)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &setting : environment)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(binary(u"list_bench"_s), arguments);
+    ListRun run;
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning || process.canReadLine()) {
+        if (!process.canReadLine() && process.state() != QProcess::NotRunning)
+            process.waitForReadyRead(100);
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine()).chopped(1);
+            run.output += line + u'\n';
+            const QStringList words = line.split(u' ');
+            if (words.value(0) == u"entry"_s) {
+                const QString rest = line.section(u' ', 4);
+                run.entries.append({words.value(2), words.value(3).toDouble(),
+                                    rest.section(u'\t', 0, 0), rest.section(u'\t', 1)});
+            } else if (words.value(0) == u"resources"_s) {
+                run.resources.append({words.value(1).toInt(), words.value(2).toInt()});
+            }
+            if (onLine)
+                onLine(line, process.processId());
+        }
+        if (clock.elapsed() > timeoutMs) {
+            process.kill();
+            ADD_FAILURE() << "the list driver did not end in time";
+            break;
+        }
+    }
+    process.waitForFinished(5000);
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+// The processes whose command line mentions this test's sandbox: offices of ours and anything
+// they started. Nothing of ours may outlive a run.
+QList<qint64> processesOfSandbox()
+{
+    QList<qint64> found;
+    const QByteArray root = QFile::encodeName(testsupport::sandboxRoot());
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 id = pid.toLongLong(&number);
+        if (!number || id == QCoreApplication::applicationPid())
+            continue;
+        QFile cmdline(u"/proc/"_s + pid + u"/cmdline"_s);
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(root))
+            found.append(id);
+    }
+    return found;
+}
+
+// The office processes started by `parent` (directly or through a launcher).
+QList<qint64> officesBelow(qint64 parent)
+{
+    QList<qint64> offices;
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/"_s + pid + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QByteArray name = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.value(1).toLongLong() == parent && name.startsWith("soffice"))
+            offices.append(pid.toLongLong());
+    }
+    return offices;
+}
+
+// What our runs may leave in the temporary folder: the office profile, kept on purpose because
+// a used profile starts several times faster, and its lock file. Anything else is litter.
+QStringList temporaryLitter()
+{
+    QStringList litter;
+    QDirIterator it(QDir::tempPath(), QDir::Files | QDir::System | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.contains(u"/office/profile"_s))
+            litter.append(path);
+    }
+    return litter;
+}
+
+QString copyInto(const QString &source, const QString &folder, const QString &name)
+{
+    QDir().mkpath(folder);
+    const QString target = folder + u'/' + name;
+    EXPECT_TRUE(QFile::copy(source, target)) << qPrintable(target);
+    return target;
+}
+
+// Each test process runs in a mount namespace of its own where it can, so a small or read-only
+// file system can be mounted for it alone and vanishes with it.
+bool privateMounts()
+{
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0)
+        return false;
+    return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+struct SlidemkRun
+{
+    int exitCode = -1;
+    QString error;
+};
+
+SlidemkRun runSlidemk(const QStringList &arguments, const std::function<void()> &childSetup = {})
+{
+    QProcess process;
+    if (childSetup)
+        process.setChildProcessModifier(childSetup);
+    process.start(binary(u"slidemk"_s), arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList folderListing(const QString &folder)
+{
+    QStringList listing;
+    for (const QFileInfo &info :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        listing.append(info.fileName() + u' ' + QString::number(info.size()) + u' ' +
+                       info.lastModified().toString(Qt::ISODateWithMs));
+    return listing;
+}
+
+} // namespace
+
+// Every damaged, encrypted and empty file of the corpus fails on its own, quickly and with a
+// reason, while the good decks around them complete; nothing of ours stays behind.
+TEST(ReliabilityTest, BrokenFilesFailQuicklyAndTheRestOfTheListCompletes)
+{
+    SLIDEMINT_REQUIRE_CORPUS();
+    const QStringList broken = {u"zero-length.pptx"_s,
+                                u"damaged-truncated-zip-real-world.pptx"_s,
+                                u"fuzzed-bad-central-directory.pptx"_s,
+                                u"fuzzed-records.ppt"_s,
+                                u"encrypted-agile-ooxml.pptx"_s,
+                                u"encrypted-rc4-password-hello.ppt"_s};
+    QStringList arguments = {u"--separate"_s, u"--out"_s, QDir::tempPath() + u"/out"_s,
+                             sampleDeck()};
+    for (const QString &name : broken)
+        arguments.append(testsupport::corpusFile(name));
+    arguments.append(testsupport::corpusFile(u"chinese-text-16x9.pptx"_s));
+
+    const ListRun run = runList(arguments);
+    ASSERT_EQ(run.entries.size(), broken.size() + 2) << qPrintable(run.output);
+    EXPECT_EQ(run.entries.first().status, u"Completed"_s);
+    EXPECT_EQ(run.entries.last().status, u"Completed"_s);
+    for (qsizetype i = 1; i <= broken.size(); ++i) {
+        const Entry &entry = run.entries[i];
+        SCOPED_TRACE(entry.path.toStdString());
+        EXPECT_EQ(entry.status, u"Failed"_s);
+        EXPECT_FALSE(entry.reason.isEmpty());
+        EXPECT_LT(entry.seconds, 10.0);
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(processesOfSandbox(), QList<qint64>());
+    EXPECT_EQ(temporaryLitter(), QStringList());
+    EXPECT_EQ(QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*slidemint*"_s}, QDir::System), QStringList());
+}
+
+// The office dies (SIGKILL) or hangs (SIGSTOP, ended at the job limit) in the middle of the
+// second entry: that entry fails, the others complete, and no office is left.
+TEST(ReliabilityTest, OfficeKilledOrStoppedInTheMiddleOfAList)
+{
+    SLIDEMINT_REQUIRE_CORPUS();
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGSTOP");
+        const QString big = testsupport::corpusFile(u"real-workshop-52slides-16x9.pptx"_s);
+        bool signalled = false;
+        QElapsedTimer clock;
+        const ListRun run =
+            runList({u"--separate"_s, u"--out"_s, QDir::tempPath() + u"/out"_s, sampleDeck(), big,
+                     sampleDeck()},
+                    [&](const QString &line, qint64 driver) {
+                        if (!line.startsWith(u"begin 2 "_s))
+                            return;
+                        QThread::msleep(1500); // the office is busy with the 52-slide deck by now
+                        for (const qint64 office : officesBelow(driver)) {
+                            ::kill(pid_t(office), signal);
+                            signalled = true;
+                        }
+                        clock.start();
+                    },
+                    {u"SLIDEMINT_PRINT_TIMEOUT=8"_s});
+        ASSERT_TRUE(signalled) << qPrintable(run.output);
+        ASSERT_EQ(run.entries.size(), 3) << qPrintable(run.output);
+        EXPECT_EQ(run.entries[0].status, u"Completed"_s);
+        EXPECT_EQ(run.entries[1].status, u"Failed"_s);
+        EXPECT_FALSE(run.entries[1].reason.isEmpty());
+        EXPECT_EQ(run.entries[2].status, u"Completed"_s);
+        EXPECT_EQ(processesOfSandbox(), QList<qint64>());
+    }
+}
+
+// A folder that refuses writes and a disk that fills up: the conversion fails with a message,
+// never reports success, and leaves the folder's other files as they were.
+TEST(ReliabilityTest, UnwritableFolderAndFullDiskFailWithAMessage)
+{
+    const QString folder = QDir::tempPath() + u"/target"_s;
+    QDir().mkpath(folder);
+    const bool mounts = privateMounts();
+    struct Case
+    {
+        const char *name;
+        QString output;
+        QStringList options;
+        std::function<void()> prepare;
+        std::function<void()> childSetup;
+    };
+    const QString existing = folder + u"/sample.png"_s;
+    const QList<Case> cases = {
+        {"read-only folder", folder + u"/new.png"_s, {},
+         [&] {
+             testsupport::writeFile(folder + u"/keep.txt"_s, "keep");
+             if (mounts) {
+                 ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", MS_RDONLY, "size=64k"), 0);
+             } else {
+                 QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+             }
+         }},
+        {"read-only existing output file", existing, {u"-r"_s},
+         [&] {
+             if (mounts) {
+                 ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=64k"), 0);
+                 testsupport::writeFile(existing, "old picture");
+                 ASSERT_EQ(mount(nullptr, qPrintable(folder), nullptr,
+                                 MS_REMOUNT | MS_RDONLY, nullptr),
+                           0);
+             } else {
+                 testsupport::writeFile(existing, "old picture");
+                 QFile::setPermissions(existing, QFile::ReadOwner);
+             }
+         }},
+        {"full disk", folder + u"/full.png"_s, {u"-s"_s},
+         [&] {
+             if (mounts) {
+                 ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=64k"), 0);
+             }
+             testsupport::writeFile(folder + u"/keep.txt"_s, "keep");
+         },
+         // Without a mount of our own, the file size limit stands in for the full disk.
+         mounts ? std::function<void()>()
+                : [] {
+                      const rlimit limit{64 * 1024, 64 * 1024};
+                      setrlimit(RLIMIT_FSIZE, &limit);
+                      std::signal(SIGXFSZ, SIG_IGN);
+                  }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const QStringList before = folderListing(folder);
+        const SlidemkRun run = runSlidemk(
+            QStringList{u"-i"_s, sampleDeck(), u"-o"_s, c.output} + c.options, c.childSetup);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_FALSE(run.error.trimmed().isEmpty());
+        const QStringList after = folderListing(folder);
+        for (const QString &file : before)
+            EXPECT_TRUE(after.contains(file)) << qPrintable(file);
+        if (mounts)
+            umount2(qPrintable(folder), MNT_DETACH);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+}
+
+// Names a shell or a URL would take apart convert like any other, in and out.
+TEST(ReliabilityTest, OddFileAndFolderNamesConvert)
+{
+    const QStringList names = {u"100% done"_s,     u"a|b"_s,    u"#tag"_s, u"it's \"quoted\""_s,
+                               u"-leading dash"_s, u"幻灯片"_s, u"عرض"_s};
+    QStringList arguments = {u"--separate"_s, u"--out"_s,
+                             QDir::tempPath() + u"/out %|# '\" 输出 مخرج"_s};
+    for (const QString &name : names)
+        arguments.append(copyInto(sampleDeck(), QDir::tempPath() + u'/' + name, name + u".pptx"_s));
+    const ListRun run = runList(arguments);
+    ASSERT_EQ(run.entries.size(), names.size()) << qPrintable(run.output);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(run.entries[i].status, u"Completed"_s);
+        EXPECT_TRUE(QFileInfo::exists(arguments[2] + u'/' + names[i] + u"_0003.png"_s));
+    }
+}
+
+// A save killed at any moment leaves the settings file holding the old or the new values, whole.
+TEST(ReliabilityTest, SettingsSaveKilledMidwayLeavesOldOrNewValues)
+{
+    using platform::registry::RegistryHive;
+    const auto fill = [](int format, QChar letter) {
+        ConversionSettingsRecord &s = ConversionSettings();
+        s.nFileFormat = format;
+        s.strFolder = u"/folder/"_s + QString(2000, letter);
+        s.JPGnQuanlity = format * 10;
+    };
+    const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/slidemint/user.reg"_s;
+    LoadSettings();
+    for (const int delayUs : {0, 300, 1000, 3000, 7000, 15000, 30000}) {
+        SCOPED_TRACE(delayUs);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                fill(1, u'a');
+                SaveSettings();
+                fill(4, u'b');
+                SaveSettings();
+            }
+        }
+        usleep(useconds_t(20000 + delayUs));
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        RegistryHive hive;
+        QString error;
+        ASSERT_TRUE(hive.parse(file.readAll(), &error)) << qPrintable(error);
+        LoadSettings();
+        const ConversionSettingsRecord &s = ConversionSettings();
+        const QChar letter = s.nFileFormat == 1 ? u'a' : u'b';
+        EXPECT_TRUE(s.nFileFormat == 1 || s.nFileFormat == 4);
+        EXPECT_EQ(s.strFolder, u"/folder/"_s + QString(2000, letter));
+        EXPECT_EQ(s.JPGnQuanlity, s.nFileFormat * 10);
+    }
+}
+
+// A settings file that is not one is set aside, and the program goes on with the defaults.
+TEST(ReliabilityTest, CorruptSettingsFileIsSetAsideForDefaults)
+{
+    const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/slidemint/user.reg"_s;
+    testsupport::writeFile(path,
+                           QByteArray("Windows Registry Editor Version 5.00\r\n[HKEY_CU", 46));
+    LoadSettings();
+    const ConversionSettingsRecord loaded = ConversionSettings();
+    SetDefaultSettings();
+    EXPECT_EQ(loaded, ConversionSettings());
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({u"user.reg.corrupt-*"_s}).size(), 1);
+}
+
+// A second list of 200 entries after a first one leaves the program with as many open
+// descriptors and threads as the first left: nothing grows with the length of a list.
+TEST(ReliabilityTest, LongListLeavesNoDescriptorsOrThreadsBehind)
+{
+    SLIDEMINT_REQUIRE_CORPUS();
+    const QString folder = QDir::tempPath() + u"/many"_s;
+    QStringList arguments = {u"--separate"_s, u"--out"_s, QDir::tempPath() + u"/out"_s,
+                             u"--lists"_s, u"2"_s};
+    // Mostly broken decks, which the office opens and refuses at once, and every tenth a real one.
+    const QString broken = testsupport::corpusFile(u"fuzzed-bad-central-directory.pptx"_s);
+    const QString good = testsupport::corpusFile(u"chinese-text-16x9.pptx"_s);
+    for (int i = 0; i < 200; ++i)
+        arguments.append(copyInto(i % 10 == 0 ? good : broken, folder,
+                                  u"deck%1.pptx"_s.arg(i, 3, 10, QChar(u'0'))));
+    const ListRun run = runList(arguments, {}, {}, 220000);
+    ASSERT_EQ(run.resources.size(), 3) << qPrintable(run.output.right(2000));
+    ASSERT_EQ(run.entries.size(), 400);
+    qsizetype completed = 0;
+    for (const Entry &entry : run.entries)
+        completed += entry.status == u"Completed"_s;
+    EXPECT_EQ(completed, 40);
+    EXPECT_EQ(run.resources[2], run.resources[1]) << "descriptors and threads, after each list";
+}
+
+// Two copies started at once by the same user: one converts, the other ends with 254 at once,
+// and the output of the one that ran is whole.
+TEST(ReliabilityTest, TwoCopiesAtOnceOneConvertsOneRefuses)
+{
+    QProcess first;
+    QProcess second;
+    const QString out = QDir::tempPath() + u"/two"_s;
+    QDir().mkpath(out);
+    first.start(binary(u"slidemk"_s), {u"-i"_s, sampleDeck(), u"-o"_s, out + u"/a.png"_s, u"-s"_s});
+    second.start(binary(u"slidemk"_s),
+                 {u"-i"_s, sampleDeck(), u"-o"_s, out + u"/b.png"_s, u"-s"_s});
+    ASSERT_TRUE(first.waitForFinished(120000));
+    ASSERT_TRUE(second.waitForFinished(120000));
+    QList<int> codes = {first.exitCode(), second.exitCode()};
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (QList<int>{0, 254}));
+    const QString winner = first.exitCode() == 0 ? u"a"_s : u"b"_s;
+    for (int page = 1; page <= 3; ++page) {
+        QFile png(out + u'/' + winner + u"_%1.png"_s.arg(page, 4, 10, QChar(u'0')));
+        ASSERT_TRUE(png.open(QIODevice::ReadOnly)) << qPrintable(png.fileName());
+        const QByteArray content = png.readAll();
+        EXPECT_TRUE(content.startsWith("\x89PNG") &&
+                    content.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)));
+    }
+    EXPECT_EQ(QDir(out).entryList({(winner == u"a"_s ? u"b"_s : u"a"_s) + u"*"_s}), QStringList());
+}
