@@ -5,9 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
-#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/bridge/XBridgeFactory2.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/connection/XConnector.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
@@ -199,6 +203,7 @@ private:
 
 struct OfficeConnection::Remote
 {
+    Reference<css::lang::XComponent> bridge;
     Reference<css::uno::XComponentContext> context;
     Reference<css::frame::XDesktop2> desktop;
 };
@@ -219,15 +224,15 @@ bool OfficeConnection::connect(const QString &pipeName, const std::function<bool
         *error = u"the office libraries cannot be initialised"_s;
         return false;
     }
-    const OUString url =
-        OUString("uno:pipe,name=") + toOU(pipeName) + OUString(";urp;StarOffice.ComponentContext");
+    // What a UNO URL resolver does, with the bridge kept: disposing it ourselves ends its
+    // threads at a moment we choose, not whenever the office's end is noticed.
     try {
-        const Reference<css::bridge::XUnoUrlResolver> resolver =
-            css::bridge::UnoUrlResolver::create(local);
-        Reference<css::uno::XComponentContext> context;
+        const Reference<css::connection::XConnector> connector =
+            css::connection::Connector::create(local);
+        Reference<css::connection::XConnection> connection;
         for (;;) {
             try {
-                context.set(resolver->resolve(url), UNO_QUERY_THROW);
+                connection = connector->connect(OUString("pipe,name=") + toOU(pipeName));
                 break;
             } catch (const css::connection::NoConnectException &) {
                 if (!keepTrying()) {
@@ -238,8 +243,13 @@ bool OfficeConnection::connect(const QString &pipeName, const std::function<bool
             }
         }
         auto remote = std::make_unique<Remote>();
-        remote->context = context;
-        remote->desktop = css::frame::Desktop::create(context);
+        const Reference<css::bridge::XBridge> bridge =
+            css::bridge::BridgeFactory::create(local)->createBridge(OUString(), OUString("urp"),
+                                                                    connection, nullptr);
+        remote->bridge.set(bridge, UNO_QUERY_THROW);
+        remote->context.set(bridge->getInstance(OUString("StarOffice.ComponentContext")),
+                            UNO_QUERY_THROW);
+        remote->desktop = css::frame::Desktop::create(remote->context);
         m_remote = std::move(remote);
         return true;
     } catch (const css::uno::Exception &e) {
@@ -359,10 +369,18 @@ void OfficeConnection::terminate()
 
 void OfficeConnection::drop()
 {
-    if (unoRetired)
+    if (!m_remote)
+        return;
+    if (unoRetired) {
         (void)m_remote.release();
-    else
-        m_remote.reset();
+        return;
+    }
+    try {
+        m_remote->bridge->dispose();
+    } catch (const css::uno::Exception &) {
+        // Disposed already, when the office's end was noticed first.
+    }
+    m_remote.reset();
 }
 
 void OfficeConnection::retireUno()
