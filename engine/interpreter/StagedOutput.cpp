@@ -34,14 +34,19 @@ bool moveFile(const QString &from, const QString &to, QString *error)
         *error = u"%1 cannot be written: %2"_s.arg(to, target.errorString());
         return false;
     }
-    while (!source.atEnd()) {
+    // A full file system takes part of a block and reports no error, and the source may be at
+    // its end by then: only a block written whole counts.
+    bool copied = true;
+    while (copied && !source.atEnd()) {
         const QByteArray block = source.read(1 << 20);
-        if (block.isEmpty() || target.write(block) != block.size())
-            break;
+        copied = !block.isEmpty() && target.write(block) == block.size();
     }
-    if (!source.atEnd() || !target.commit()) {
+    if (!copied || !target.commit()) {
+        const QString reason = target.error() != QFileDevice::NoError
+                                   ? target.errorString()
+                                   : u"only part of it could be written (is the disk full?)"_s;
         target.cancelWriting();
-        *error = u"%1 cannot be written: %2"_s.arg(to, target.errorString());
+        *error = u"%1 cannot be written: %2"_s.arg(to, reason);
         return false;
     }
     source.remove();

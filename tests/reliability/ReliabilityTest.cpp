@@ -145,6 +145,12 @@ QStringList temporaryLitter()
     return litter;
 }
 
+// Outputs go beside the temporary folder, not into it, so that litter is told from results.
+QString outputFolder()
+{
+    return testsupport::sandboxRoot() + u"/out"_s;
+}
+
 QString copyInto(const QString &source, const QString &folder, const QString &name)
 {
     QDir().mkpath(folder);
@@ -202,8 +208,7 @@ TEST(ReliabilityTest, BrokenFilesFailQuicklyAndTheRestOfTheListCompletes)
                                 u"fuzzed-records.ppt"_s,
                                 u"encrypted-agile-ooxml.pptx"_s,
                                 u"encrypted-rc4-password-hello.ppt"_s};
-    QStringList arguments = {u"--separate"_s, u"--out"_s, QDir::tempPath() + u"/out"_s,
-                             sampleDeck()};
+    QStringList arguments = {u"--separate"_s, u"--out"_s, outputFolder(), sampleDeck()};
     for (const QString &name : broken)
         arguments.append(testsupport::corpusFile(name));
     arguments.append(testsupport::corpusFile(u"chinese-text-16x9.pptx"_s));
@@ -221,7 +226,7 @@ TEST(ReliabilityTest, BrokenFilesFailQuicklyAndTheRestOfTheListCompletes)
     }
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(processesOfSandbox(), QList<qint64>());
-    EXPECT_EQ(temporaryLitter(), QStringList());
+    EXPECT_EQ(temporaryLitter().join(u'\n').toStdString(), "");
     EXPECT_EQ(QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*slidemint*"_s}, QDir::System), QStringList());
 }
 
@@ -233,11 +238,14 @@ TEST(ReliabilityTest, OfficeKilledOrStoppedInTheMiddleOfAList)
     for (const int signal : {SIGKILL, SIGSTOP}) {
         SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGSTOP");
         const QString big = testsupport::corpusFile(u"real-workshop-52slides-16x9.pptx"_s);
+        // A list takes a path once: the last entry is a copy of the first.
+        const QString last = testsupport::sandboxRoot() + u"/decks/last.pptx"_s;
+        if (!QFileInfo::exists(last))
+            copyInto(sampleDeck(), testsupport::sandboxRoot() + u"/decks"_s, u"last.pptx"_s);
         bool signalled = false;
         QElapsedTimer clock;
         const ListRun run =
-            runList({u"--separate"_s, u"--out"_s, QDir::tempPath() + u"/out"_s, sampleDeck(), big,
-                     sampleDeck()},
+            runList({u"--separate"_s, u"--out"_s, outputFolder(), sampleDeck(), big, last},
                     [&](const QString &line, qint64 driver) {
                         if (!line.startsWith(u"begin 2 "_s))
                             return;
@@ -338,9 +346,10 @@ TEST(ReliabilityTest, OddFileAndFolderNamesConvert)
     const QStringList names = {u"100% done"_s,     u"a|b"_s,    u"#tag"_s, u"it's \"quoted\""_s,
                                u"-leading dash"_s, u"幻灯片"_s, u"عرض"_s};
     QStringList arguments = {u"--separate"_s, u"--out"_s,
-                             QDir::tempPath() + u"/out %|# '\" 输出 مخرج"_s};
+                             testsupport::sandboxRoot() + u"/out %|# '\" 输出 مخرج"_s};
     for (const QString &name : names)
-        arguments.append(copyInto(sampleDeck(), QDir::tempPath() + u'/' + name, name + u".pptx"_s));
+        arguments.append(
+            copyInto(sampleDeck(), testsupport::sandboxRoot() + u'/' + name, name + u".pptx"_s));
     const ListRun run = runList(arguments);
     ASSERT_EQ(run.entries.size(), names.size()) << qPrintable(run.output);
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -410,9 +419,8 @@ TEST(ReliabilityTest, CorruptSettingsFileIsSetAsideForDefaults)
 TEST(ReliabilityTest, LongListLeavesNoDescriptorsOrThreadsBehind)
 {
     SLIDEMINT_REQUIRE_CORPUS();
-    const QString folder = QDir::tempPath() + u"/many"_s;
-    QStringList arguments = {u"--separate"_s, u"--out"_s, QDir::tempPath() + u"/out"_s,
-                             u"--lists"_s, u"2"_s};
+    const QString folder = testsupport::sandboxRoot() + u"/many"_s;
+    QStringList arguments = {u"--separate"_s, u"--out"_s, outputFolder(), u"--lists"_s, u"2"_s};
     // Mostly broken decks, which the office opens and refuses at once, and every tenth a real one.
     const QString broken = testsupport::corpusFile(u"fuzzed-bad-central-directory.pptx"_s);
     const QString good = testsupport::corpusFile(u"chinese-text-16x9.pptx"_s);
