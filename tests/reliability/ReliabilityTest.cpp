@@ -45,6 +45,7 @@ struct Entry
 struct ListRun
 {
     int exitCode = -1;
+    qint64 pid = 0;
     QList<Entry> entries;
     QList<QPair<int, int>> resources; // descriptors and threads, before and after each list
     QString output;
@@ -80,8 +81,9 @@ ListRun runList(const QStringList &arguments,
             } else if (words.value(0) == u"resources"_s) {
                 run.resources.append({words.value(1).toInt(), words.value(2).toInt()});
             }
+            run.pid = process.processId();
             if (onLine)
-                onLine(line, process.processId());
+                onLine(line, run.pid);
         }
         if (clock.elapsed() > timeoutMs) {
             process.kill();
@@ -227,7 +229,9 @@ TEST(ReliabilityTest, BrokenFilesFailQuicklyAndTheRestOfTheListCompletes)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(processesOfSandbox(), QList<qint64>());
     EXPECT_EQ(temporaryLitter().join(u'\n').toStdString(), "");
-    EXPECT_EQ(QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*slidemint*"_s}, QDir::System), QStringList());
+    // The office's listening pipes of this run are named after the driver's process id.
+    const QString pipes = u"OSL_PIPE_*_slidemint_%1_*"_s.arg(run.pid);
+    EXPECT_EQ(QDir(u"/tmp"_s).entryList({pipes}, QDir::System).join(u' ').toStdString(), "");
 }
 
 // The office dies (SIGKILL) or hangs (SIGSTOP, ended at the job limit) in the middle of the
