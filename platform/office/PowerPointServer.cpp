@@ -98,6 +98,8 @@ struct DocumentState
     {
         if (session->quit)
             fail(u"the office has been quit"_s);
+        if (!loaded.open)
+            fail(u"the presentation is closed"_s);
         return session->office;
     }
 };
@@ -220,7 +222,8 @@ private:
         if (count < 1)
             fail(u"the presentation has no slides"_s);
         if (first > count)
-            fail(u"the presentation has %1 slides; page %2 does not exist"_s.arg(count).arg(first));
+            fail(u"page %1 does not exist: the presentation ends with slide %2"_s.arg(first).arg(
+                count));
         const QString pdf = office.newPdfPath();
         struct RemovePdf
         {

@@ -232,7 +232,7 @@ TEST_F(OfficeBridgeTest, FilesThatAreNoPresentationFailFastWithTheirReason)
         {folder + u"missing.pptx"_s, 0, 100000, u"the file does not exist"_s},
         // The office cannot print a range that starts past the end.
         {testsupport::corpusFile(u"chinese-text-16x9.pptx"_s), 2, 100000,
-         u"the presentation has 1 slides; page 2 does not exist"_s},
+         u"page 2 does not exist: the presentation ends with slide 1"_s},
     };
     const qint64 firstOffice = office();
     for (const auto &c : cases) {
@@ -311,6 +311,77 @@ TEST_F(OfficeBridgeTest, AHangingOfficeIsKilledAtThePrintJobLimit)
     EXPECT_TRUE(QuitPowerPoint(*host));
     EXPECT_LT(clock.elapsed(), 10000);
     qunsetenv("SLIDEMINT_PRINT_TIMEOUT");
+}
+
+// The server's own rules, called directly: members it does not have, wrong arguments, printing
+// anywhere but to a file on Vellumjet, and calls after Quit.
+TEST_F(OfficeBridgeTest, TheObjectModelRefusesWhatItCannotDo)
+{
+    using namespace platform::automation;
+    const auto I4 = [](qint32 value) { return Variant::fromInt(value); };
+    const auto Str = [](const QString &value) { return Variant::fromString(value); };
+    DispatchDriver &application = host->m_pptApplication;
+    DispatchDriver presentation;
+    presentation.attachDispatch(
+        host->m_pptPresentations
+            .invokeHelper(2004, InvokeKind::Method,
+                          {Str(testsupport::corpusFile(u"basic-2slides-notes-4x3.pptx"_s))})
+            .dispatch);
+    DispatchDriver printOptions;
+    printOptions.attachDispatch(presentation.getProperty(2033).dispatch);
+    DispatchDriver slides;
+    slides.attachDispatch(presentation.getProperty(2011).dispatch);
+    EXPECT_EQ(slides.getProperty(11).i4, 2);
+    application.setProperty(2030, I4(-1));
+    EXPECT_EQ(application.getProperty(2030).i4, -1);
+
+    const auto failure = [](const std::function<void()> &call) -> QString {
+        try {
+            call();
+        } catch (const AutomationError &error) {
+            EXPECT_EQ(error.source(), u"LibreOffice"_s);
+            return error.description();
+        }
+        return u"(no error)"_s;
+    };
+    const auto printOut = [&](QList<Variant> arguments) {
+        return failure([&] { presentation.invokeHelper(2034, InvokeKind::Method, arguments); });
+    };
+    const QString target = GetTempFolder() + u"model.ps"_s;
+
+    EXPECT_EQ(failure([&] { application.getProperty(9999); }),
+              u"the office bridge has no member 9999 for this call"_s);
+    EXPECT_EQ(failure([&] { slides.setProperty(11, I4(3)); }),
+              u"the office bridge has no member 11 for this call"_s);
+    EXPECT_EQ(failure([&] { printOptions.setProperty(2015, I4(1)); }),
+              u"type mismatch in argument 1 of member 2015"_s);
+    EXPECT_EQ(failure([&] { application.invokeHelper(2030, InvokeKind::PropertyPut, {}); }),
+              u"wrong number of arguments for member 2030"_s);
+    // The office's own printer cannot print to a file; Vellumjet can, in any letter case.
+    EXPECT_EQ(printOut({I4(1), I4(2), Str(target), I4(1), I4(-1)}),
+              u"the printer \"\" cannot print to a file; only Vellumjet can"_s);
+    printOptions.setProperty(2015, Str(u"VELLUMJET"_s));
+    EXPECT_EQ(printOut({I4(1), I4(2), Str(QString()), I4(1), I4(-1)}),
+              u"Vellumjet prints only to a file, and no file was named"_s);
+    EXPECT_EQ(printOut({I4(2), I4(1), Str(target), I4(1), I4(-1)}),
+              u"the page range 2-1 is not valid"_s);
+    EXPECT_EQ(printOut({I4(0), I4(1), Str(target), I4(1), I4(-1)}),
+              u"the page range 0-1 is not valid"_s);
+    EXPECT_EQ(printOut({I4(1), I4(2), Str(u"/nonexistent/folder/out.ps"_s)}),
+              u"the PostScript file /nonexistent/folder/out.ps cannot be written in its folder"_s);
+    EXPECT_EQ(printOut({I4(2), I4(100000), Str(target), I4(1), I4(-1)}), u"(no error)"_s);
+    EXPECT_EQ(readPostScript(target).pages, 1);
+
+    presentation.invokeHelper(2039, InvokeKind::Method);
+    EXPECT_EQ(failure([&] { slides.getProperty(11); }), u"the presentation is closed"_s);
+    application.invokeHelper(2021, InvokeKind::Method);
+    EXPECT_EQ(failure([&] {
+                  host->m_pptPresentations.invokeHelper(
+                      2004, InvokeKind::Method,
+                      {Str(testsupport::corpusFile(u"basic-2slides-notes-4x3.pptx"_s))});
+              }),
+              u"the office has been quit"_s);
+    EXPECT_TRUE(officeProcesses().isEmpty());
 }
 
 // The program ending without quitting the office, normally or by a crash, leaves nothing running
