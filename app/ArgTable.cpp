@@ -180,21 +180,21 @@ bool ParseArgs(int &argc, QStringList &argv)
 
 const QString &UsageText()
 {
-    static const QString text =
-        u"Usage: slidemk [Option] <PPT File> [<image File>]\r\n"
-        u"-f <page number> : First page to be converted\r\n"
-        u"-l <page number> : Last page to be converted\r\n"
-        u"-s               : Each page in a separate file\r\n"
-        u"-r               : Overwrite an existing destination file without prompting to confirm\r\n"
-        u"-h or -?         : Print usage information\r\n"
-        u"-i <input PPT file name>   : PPT file will be converted\r\n"
-        u"-o <output Image file name>  : Image file will be generated\r\n"
-        u"\r\n"
-        u"For example      : \r\n"
-        u"\tslidemk -i c:\\a.ppt\r\n"
-        u"\tslidemk -i c:\\a.ppt -o c:\\a.jpg\r\n"
-        u"\tslidemk -s -i c:\\a.ppt -o c:\\a.jpg\r\n"
-        u"\tslidemk -f 5 -l 8 -i c:\\a.ppt -o c:\\a.tif\r\n"
-        u"\tslidemk -f 1 -l 1 -r -i c:\\a.ppt -o c:\\a.bmp\r\n"_s;
+    static const QString text = u"Usage: slidemk [Option] <PPT File> [<image File>]\r\n"
+                                u"-f <page number> : First page to be converted\r\n"
+                                u"-l <page number> : Last page to be converted\r\n"
+                                u"-s               : Each page in a separate file\r\n"
+                                u"-r               : Overwrite an existing destination file "
+                                u"without prompting to confirm\r\n"
+                                u"-h or -?         : Print usage information\r\n"
+                                u"-i <input PPT file name>   : PPT file will be converted\r\n"
+                                u"-o <output Image file name>  : Image file will be generated\r\n"
+                                u"\r\n"
+                                u"For example      : \r\n"
+                                u"\tslidemk -i c:\\a.ppt\r\n"
+                                u"\tslidemk -i c:\\a.ppt -o c:\\a.jpg\r\n"
+                                u"\tslidemk -s -i c:\\a.ppt -o c:\\a.jpg\r\n"
+                                u"\tslidemk -f 5 -l 8 -i c:\\a.ppt -o c:\\a.tif\r\n"
+                                u"\tslidemk -f 1 -l 1 -r -i c:\\a.ppt -o c:\\a.bmp\r\n"_s;
     return text;
 }

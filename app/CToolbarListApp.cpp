@@ -13,10 +13,8 @@
 
 #include <QApplication>
 #include <QFile>
-
 #include <algorithm>
 #include <cstdio>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -25,7 +23,8 @@ namespace {
 
 bool hasDisplay()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 QStringList decodedArguments(int argc, char **argv)

@@ -11,7 +11,6 @@
 #include "shell/FolderHelpers.h"
 
 #include <QFileInfo>
-
 #include <cstdio>
 
 using namespace Qt::StringLiterals;

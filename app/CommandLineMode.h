@@ -7,7 +7,7 @@ class ConversionHost;
 
 // The exit codes of a command-line run. The shell sees the low 8 bits: 0, 255, 254, 253.
 enum CommandLineExitCode : int {
-    ExitConverted = 0,     // converted, or nothing to do (no "-i")
+    ExitConverted = 0, // converted, or nothing to do (no "-i")
     ExitSourceUnreadable = -1,
     ExitConversionFailed = -2,
     ExitUsage = -3,

@@ -47,8 +47,8 @@ bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress 
         mainWindow.clearFailure();
         if (!MakeOutputPath(destination, source, mainWindow))
             continue;
-        const bool converted = ConvertPresentation(
-            source, destination, mainWindow, ConversionSettings().nFileFormat + 1);
+        const bool converted = ConvertPresentation(source, destination, mainWindow,
+                                                   ConversionSettings().nFileFormat + 1);
         entry->status = converted ? Completed : Failed;
         if (CConversionLog *log = mainWindow.conversionLog())
             log->WriteLogLine(ConversionLogLine(source, destination, converted));

@@ -29,4 +29,5 @@ bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress 
 QString ConvertingStatusText(const QString &fileName);
 
 // The log line of an attempted conversion.
-QString ConversionLogLine(const QString &sourcePath, const QString &destinationPath, bool converted);
+QString ConversionLogLine(const QString &sourcePath, const QString &destinationPath,
+                          bool converted);

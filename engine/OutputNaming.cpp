@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,7 +18,8 @@ namespace {
 // An existing file that cannot be opened for appending is in use or write-protected.
 bool canAppend(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -79,8 +79,9 @@ bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, Convers
                                   : ComposeOutputPath(pattern, destinationPath, {}, extension);
     } else {
         if (!isValidOutputFormat(settings.nFileFormat)) {
-            mainWindow.noteFailure(u"the stored output format %1 is not one of the seven formats"_s
-                                       .arg(settings.nFileFormat));
+            mainWindow.noteFailure(
+                u"the stored output format %1 is not one of the seven formats"_s.arg(
+                    settings.nFileFormat));
             return false;
         }
         separate = separate || settings.nFileFormat == FormatEps;
@@ -109,7 +110,8 @@ bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, Convers
     mainWindow.noteFailure(u"%1 exists already (use -r to replace it)"_s.arg(destinationPath));
     if (commandLineMode)
         return false;
-    if (!platform::askYesNo(u"Do you want to replace the file: %1"_s.arg(destinationPath), u"Slidemint"_s))
+    if (!platform::askYesNo(u"Do you want to replace the file: %1"_s.arg(destinationPath),
+                            u"Slidemint"_s))
         return false;
     QFile::remove(destinationPath);
     return true;

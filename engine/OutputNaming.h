@@ -24,7 +24,8 @@ QString ComposeOutputPath(const QString &suffix, const QString &sourcePath, cons
 // to derive it from the settings; on return it is the path or page-file pattern to write. False
 // when this presentation must not be converted: the output is in use, the user declined to
 // replace it (or the command line lacks "-r"), or the stored format is not one of the seven.
-bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, ConversionHost &mainWindow);
+bool MakeOutputPath(QString &destinationPath, const QString &sourcePath,
+                    ConversionHost &mainWindow);
 
 // The format code (1 JPG ... 7 EPS) that the path's extension names, ignoring case; -1 for none.
 int FormatCodeFromPath(const QString &path);

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;

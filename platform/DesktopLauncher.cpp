@@ -2,7 +2,6 @@
 
 #include <QProcess>
 #include <QUrl>
-
 #include <atomic>
 
 using namespace Qt::StringLiterals;

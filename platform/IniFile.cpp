@@ -16,9 +16,8 @@ QString unquoted(const QString &value)
 
 } // namespace
 
-QString readIniStringFromText(const QByteArray &content, const QString &section,
-                              const QString &key, const QString &defaultValue,
-                              qsizetype bufferUnits)
+QString readIniStringFromText(const QByteArray &content, const QString &section, const QString &key,
+                              const QString &defaultValue, qsizetype bufferUnits)
 {
     const qsizetype room = std::max<qsizetype>(bufferUnits - 1, 0);
     bool inSection = false;

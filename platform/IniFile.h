@@ -12,8 +12,7 @@ QString readIniString(const QString &filePath, const QString &section, const QSt
                       const QString &defaultValue, qsizetype bufferUnits = 4096);
 
 // The same over text already read, for callers and tests that hold the content.
-QString readIniStringFromText(const QByteArray &content, const QString &section,
-                              const QString &key, const QString &defaultValue,
-                              qsizetype bufferUnits = 4096);
+QString readIniStringFromText(const QByteArray &content, const QString &section, const QString &key,
+                              const QString &defaultValue, qsizetype bufferUnits = 4096);
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include "platform/PlatformPaths.h"
 
 #include <QFile>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +28,9 @@ QString environmentPath(const char *name)
 // A private folder must be a real folder owned by us and closed to everyone else.
 bool isPrivateFolder(const QByteArray &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(path.constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
@@ -92,7 +93,8 @@ QString userConfigFolder()
 QString runtimeFolder()
 {
     const QString runtime = environmentPath("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(QFile::encodeName(runtime)))
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) &&
+        isPrivateFolder(QFile::encodeName(runtime)))
         return QDir::cleanPath(runtime);
     QString temp = privateTempFolder();
     if (!temp.isEmpty())

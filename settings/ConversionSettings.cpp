@@ -99,8 +99,8 @@ void SetDefaultSettings()
     s.strFolder = AppendPathSeparator(GetSpecialFolderPath(CSIDL_PERSONAL));
     s.nFolder = 0;
     s.nFileFormat = 0;
-    s.JPGnResolution = s.BMPnResolution = s.PNGnResolution = s.PCXnResolution =
-        s.TIFFnResolution = 150;
+    s.JPGnResolution = s.BMPnResolution = s.PNGnResolution = s.PCXnResolution = s.TIFFnResolution =
+        150;
     s.JPGnQuanlity = 75;
     s.JPGnColors = s.PNGnColors = s.PCXnColors = s.TIFFnColors = 0;
     s.BMPnColors = 1;
@@ -124,7 +124,8 @@ void LoadSettings()
     ReadFolderValue(key.get());
     for (const DwordField &entry : dwordFields) {
         Value value;
-        if (key->queryValue(name(entry.name), &value, 4) == Status::Success && value.data.size() == 4)
+        if (key->queryValue(name(entry.name), &value, 4) == Status::Success &&
+            value.data.size() == 4)
             s.*entry.field = qFromLittleEndian<qint32>(value.data.constData());
     }
 }

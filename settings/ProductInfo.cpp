@@ -18,7 +18,8 @@ QString MakerNotice()
 QString MakerWebAddress()
 {
     QString address = u"https://slidemint.example.org/"_s;
-    if (auto key = RegistryKey::open(Hive::CurrentUser, u"Software\\Quorvane\\mintslide"_s, Access::Read)) {
+    if (auto key = RegistryKey::open(Hive::CurrentUser, u"Software\\Quorvane\\mintslide"_s,
+                                     Access::Read)) {
         Value value;
         if (key->queryValue(u"MakerWebAddress"_s, &value, 2048) == Status::Success &&
             !value.toText().trimmed().isEmpty())

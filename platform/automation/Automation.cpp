@@ -1,7 +1,6 @@
 #include "platform/automation/Automation.h"
 
 #include <QHash>
-
 #include <mutex>
 
 namespace platform::automation {
@@ -78,8 +77,7 @@ AutomationError::AutomationError(QString source, QString description, quint32 he
     , m_helpFile(std::move(helpFile))
     , m_what((m_source.isEmpty() ? m_description : m_source + QStringLiteral(" - ") + m_description)
                  .toUtf8())
-{
-}
+{}
 
 void ServerRegistry::registerServer(const QString &programmaticId, ServerFactory factory)
 {
@@ -122,7 +120,8 @@ void DispatchDriver::releaseDispatch()
     m_object.reset();
 }
 
-Variant DispatchDriver::invokeHelper(int dispatchId, InvokeKind kind, const QList<Variant> &arguments)
+Variant DispatchDriver::invokeHelper(int dispatchId, InvokeKind kind,
+                                     const QList<Variant> &arguments)
 {
     if (!m_object)
         throw AutomationFailure("a call on an empty automation reference");

@@ -7,10 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <mutex>
-
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -107,7 +105,8 @@ QString hiveRootName(Hive hive)
 RegistryHive loadHive(Hive hive)
 {
     const QString path = hiveFilePath(hive);
-    RegistryHive content = path.isEmpty() ? RegistryHive() : readHiveFile(path, hive == Hive::CurrentUser);
+    RegistryHive content =
+        path.isEmpty() ? RegistryHive() : readHiveFile(path, hive == Hive::CurrentUser);
     if (hive == Hive::LocalMachine) {
         std::lock_guard guard(contributorsMutex);
         for (const HiveContributor &contribute : contributors())
@@ -121,8 +120,7 @@ RegistryKey::RegistryKey(Hive hive, QString fullPath, Access access, RegistryHiv
     , m_fullPath(std::move(fullPath))
     , m_access(access)
     , m_snapshot(std::move(snapshot))
-{
-}
+{}
 
 RegistryKey::~RegistryKey()
 {
@@ -160,7 +158,8 @@ std::unique_ptr<RegistryKey> RegistryKey::create(Hive hive, const QString &subKe
     const QString path = joinPath(hive, subKey);
     const bool existed = content.findKey(path) != nullptr;
     content.ensureKey(path);
-    std::unique_ptr<RegistryKey> key(new RegistryKey(hive, path, Access::ReadWrite, std::move(content)));
+    std::unique_ptr<RegistryKey> key(
+        new RegistryKey(hive, path, Access::ReadWrite, std::move(content)));
     key->m_created = !existed;
     result = Status::Success;
     return key;

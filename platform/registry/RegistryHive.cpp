@@ -237,7 +237,8 @@ bool RegistryHive::parse(const QByteArray &bytes, QString *error)
             continue;
         if (!headerSeen) {
             if (trimmed.toUtf8() != fileHeader) {
-                *error = u"line %1: the file does not start with the registry header"_s.arg(number + 1);
+                *error =
+                    u"line %1: the file does not start with the registry header"_s.arg(number + 1);
                 return false;
             }
             headerSeen = true;
@@ -302,8 +303,8 @@ QByteArray RegistryHive::serialize() const
             } else if (entry.value.type == RegBinary) {
                 out += "hex:" + hexBytes(entry.value.data);
             } else {
-                out += "hex(" + QByteArray::number(entry.value.type, 16) + "):" +
-                       hexBytes(entry.value.data);
+                out += "hex(" + QByteArray::number(entry.value.type, 16) +
+                       "):" + hexBytes(entry.value.data);
             }
             out += '\n';
         }

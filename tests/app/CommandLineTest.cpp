@@ -9,10 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,19 +24,6 @@ QString dailyLog()
 QString settingsFile()
 {
     return platform::registry::hiveFilePath(platform::registry::Hive::CurrentUser);
-}
-
-QString sampleDeck()
-{
-    return QStringLiteral(SLIDEMINT_SOURCE_DIR) + u"/examples/sample.pptx"_s;
-}
-
-QString outputFolder(const QString &name)
-{
-    const QString folder = testsupport::sandboxRoot() + u"/out-"_s + name + u'/';
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
 }
 
 // A window-mode slidemk on the offscreen platform, for the cases that need one running.
@@ -79,7 +64,8 @@ private:
 TEST(CommandLineTest, UsageAndParseErrorsEndWith253)
 {
     const QString usage = QString(UsageText()).remove(u'\r');
-    for (const QStringList &arguments : {QStringList{u"-h"_s}, QStringList{u"-?"_s, u"-i"_s, sampleDeck()}}) {
+    for (const QStringList &arguments :
+         {QStringList{u"-h"_s}, QStringList{u"-?"_s, u"-i"_s, sampleDeck()}}) {
         const SlidemkRun run = runSlidemk(arguments);
         EXPECT_EQ(run.exitCode, 253);
         EXPECT_EQ(QString::fromUtf8(run.standardOutput), usage);
@@ -87,7 +73,8 @@ TEST(CommandLineTest, UsageAndParseErrorsEndWith253)
     const SlidemkRun lastOption = runSlidemk({u"-i"_s, sampleDeck(), u"-f"_s});
     EXPECT_EQ(lastOption.exitCode, 253);
     EXPECT_EQ(QString::fromUtf8(lastOption.standardOutput), usage);
-    EXPECT_TRUE(lastOption.standardError.startsWith("slidemk: ")) << lastOption.standardError.constData();
+    EXPECT_TRUE(lastOption.standardError.startsWith("slidemk: "))
+        << lastOption.standardError.constData();
 }
 
 TEST(CommandLineTest, NothingToDoOrNothingToReadLeavesTheSettingsAlone)
@@ -116,7 +103,7 @@ TEST(CommandLineTest, WindowModeEndsCleanlyAndAnotherCopyRefusesToConvert)
     WindowProcess window;
     ASSERT_TRUE(window.waitUntilRunning());
 
-    const QString out = outputFolder(u"second"_s);
+    const QString out = freshOutputFolder(u"second"_s);
     const SlidemkRun second = runSlidemk({u"-i"_s, sampleDeck(), u"-o"_s, out + u"x.png"_s});
     EXPECT_EQ(second.exitCode, 254);
     EXPECT_EQ(second.standardError.count('\n'), 1);

@@ -8,25 +8,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString sampleDeck()
-{
-    return QStringLiteral(SLIDEMINT_SOURCE_DIR) + u"/examples/sample.pptx"_s;
-}
-
-QString outputFolder(const QString &name)
-{
-    const QString folder = testsupport::sandboxRoot() + u"/out-"_s + name + u'/';
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
 
 QString dailyLogText()
 {
@@ -42,10 +28,12 @@ QStringList filesIn(const QString &folder)
 // The sample deck is 13.333 x 7.5 inches: 2000 x 1125 pixels at 150 dpi.
 TEST(ConversionEndToEndTest, PageFilesPerSlideAtTheSlideSize)
 {
-    const QString out = outputFolder(u"png"_s);
-    const SlidemkRun run = runSlidemk({u"-s"_s, u"-i"_s, sampleDeck(), u"-o"_s, out + u"deck.png"_s});
+    const QString out = freshOutputFolder(u"png"_s);
+    const SlidemkRun run =
+        runSlidemk({u"-s"_s, u"-i"_s, sampleDeck(), u"-o"_s, out + u"deck.png"_s});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
-    EXPECT_EQ(filesIn(out), (QStringList{u"deck_0001.png"_s, u"deck_0002.png"_s, u"deck_0003.png"_s}));
+    EXPECT_EQ(filesIn(out),
+              (QStringList{u"deck_0001.png"_s, u"deck_0002.png"_s, u"deck_0003.png"_s}));
     for (const QString &name : filesIn(out)) {
         const ImageFacts facts = readImageFacts(out + name);
         EXPECT_EQ(facts.format, "png");
@@ -58,7 +46,7 @@ TEST(ConversionEndToEndTest, PageFilesPerSlideAtTheSlideSize)
 
 TEST(ConversionEndToEndTest, PageRangeAndMultiPageTiff)
 {
-    const QString out = outputFolder(u"range"_s);
+    const QString out = freshOutputFolder(u"range"_s);
     const SlidemkRun range = runSlidemk({u"-f"_s, u"2"_s, u"-l"_s, u"3"_s, u"-s"_s, u"-i"_s,
                                          sampleDeck(), u"-o"_s, out + u"r.bmp"_s});
     ASSERT_EQ(range.exitCode, 0) << range.standardError.constData();
@@ -73,17 +61,18 @@ TEST(ConversionEndToEndTest, PageRangeAndMultiPageTiff)
 
 TEST(ConversionEndToEndTest, EveryFormatGivesAValidFile)
 {
-    const QString out = outputFolder(u"formats"_s);
-    const struct {
+    const QString out = freshOutputFolder(u"formats"_s);
+    const struct
+    {
         const char16_t *name;
         const char *format;
-    } formats[] = {{u"a.jpg", "jpeg"}, {u"a.tif", "tiff"}, {u"a.bmp", "bmp"}, {u"a.png", "png"},
+    } formats[] = {{u"a.jpg", "jpeg"}, {u"a.tif", "tiff"}, {u"a.bmp", "bmp"},     {u"a.png", "png"},
                    {u"a.pcx", "pcx"},  {u"a.ps", "ps"},    {u"a_0001.eps", "eps"}};
     for (const auto &f : formats) {
         QString target = out + QString::fromUtf16(f.name);
         target.replace(u"_0001"_s, QString());
-        const SlidemkRun run = runSlidemk({u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s, sampleDeck(),
-                                           u"-o"_s, target});
+        const SlidemkRun run =
+            runSlidemk({u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s, sampleDeck(), u"-o"_s, target});
         EXPECT_EQ(run.exitCode, 0) << qPrintable(target) << run.standardError.constData();
         const ImageFacts facts = readImageFacts(out + QString::fromUtf16(f.name));
         EXPECT_EQ(facts.format, QByteArray(f.format)) << qPrintable(QString::fromUtf16(f.name));
@@ -92,7 +81,7 @@ TEST(ConversionEndToEndTest, EveryFormatGivesAValidFile)
 
 TEST(ConversionEndToEndTest, ExistingOutputAndUnknownExtension)
 {
-    const QString out = outputFolder(u"exists"_s);
+    const QString out = freshOutputFolder(u"exists"_s);
     const QString target = out + u"one.png"_s;
     testsupport::writeFile(target, "old");
 
@@ -102,8 +91,8 @@ TEST(ConversionEndToEndTest, ExistingOutputAndUnknownExtension)
     EXPECT_EQ(testsupport::readFile(target), "old");
     EXPECT_FALSE(dailyLogText().contains(target));
 
-    const SlidemkRun replaced = runSlidemk({u"-r"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s,
-                                            sampleDeck(), u"-o"_s, target});
+    const SlidemkRun replaced = runSlidemk(
+        {u"-r"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s, sampleDeck(), u"-o"_s, target});
     EXPECT_EQ(replaced.exitCode, 0) << replaced.standardError.constData();
     EXPECT_EQ(readImageFacts(target).format, "png");
 
@@ -115,11 +104,11 @@ TEST(ConversionEndToEndTest, ExistingOutputAndUnknownExtension)
 TEST(ConversionEndToEndTest, DamagedAndEncryptedDecksFailWithAReason)
 {
     SLIDEMINT_REQUIRE_CORPUS();
-    const QString out = outputFolder(u"bad"_s);
-    for (const QString &name : {u"damaged-truncated-zip-real-world.pptx"_s,
-                                u"encrypted-agile-ooxml.pptx"_s}) {
-        const SlidemkRun run = runSlidemk({u"-i"_s, testsupport::corpusFile(name), u"-o"_s,
-                                           out + u"bad.png"_s}, 120);
+    const QString out = freshOutputFolder(u"bad"_s);
+    for (const QString &name :
+         {u"damaged-truncated-zip-real-world.pptx"_s, u"encrypted-agile-ooxml.pptx"_s}) {
+        const SlidemkRun run =
+            runSlidemk({u"-i"_s, testsupport::corpusFile(name), u"-o"_s, out + u"bad.png"_s}, 120);
         EXPECT_FALSE(run.crashed) << qPrintable(name);
         EXPECT_EQ(run.exitCode, 254) << qPrintable(name);
         EXPECT_TRUE(run.standardError.startsWith("slidemk: ")) << run.standardError.constData();
@@ -130,10 +119,10 @@ TEST(ConversionEndToEndTest, DamagedAndEncryptedDecksFailWithAReason)
 TEST(ConversionEndToEndTest, BinaryPresentationsConvertToo)
 {
     SLIDEMINT_REQUIRE_CORPUS();
-    const QString out = outputFolder(u"ppt"_s);
-    const SlidemkRun run = runSlidemk({u"-s"_s, u"-i"_s,
-                                       testsupport::corpusFile(u"basic-2slides-notes-4x3.ppt"_s),
-                                       u"-o"_s, out + u"deck.jpg"_s});
+    const QString out = freshOutputFolder(u"ppt"_s);
+    const SlidemkRun run =
+        runSlidemk({u"-s"_s, u"-i"_s, testsupport::corpusFile(u"basic-2slides-notes-4x3.ppt"_s),
+                    u"-o"_s, out + u"deck.jpg"_s});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
     EXPECT_EQ(filesIn(out), (QStringList{u"deck_0001.jpg"_s, u"deck_0002.jpg"_s}));
 }

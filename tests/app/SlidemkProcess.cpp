@@ -1,5 +1,8 @@
 #include "tests/app/SlidemkProcess.h"
 
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -39,6 +42,19 @@ SlidemkRun runSlidemk(const QStringList &arguments, int timeoutSeconds,
     run.standardOutput = process.readAllStandardOutput();
     run.standardError = process.readAllStandardError();
     return run;
+}
+
+QString sampleDeck()
+{
+    return QStringLiteral(SLIDEMINT_SOURCE_DIR) + u"/examples/sample.pptx"_s;
+}
+
+QString freshOutputFolder(const QString &name)
+{
+    const QString folder = testsupport::sandboxRoot() + u"/out-"_s + name + u'/';
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
 }
 
 namespace {

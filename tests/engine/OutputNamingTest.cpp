@@ -1,15 +1,14 @@
+#include "engine/OutputNaming.h"
+
 #include "app/CommandLineOptions.h"
 #include "engine/ConversionHost.h"
-#include "engine/OutputNaming.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 
 using namespace Qt::StringLiterals;
 using platform::PromptAnswer;
@@ -36,25 +35,30 @@ protected:
 
 TEST(OutputNamingRulesTest, ComposeExtensionsAndFirstPage)
 {
-    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.final.pptx"_s, {}, u".jpg"_s), u"/talks/deck.final.jpg"_s);
+    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.final.pptx"_s, {}, u".jpg"_s),
+              u"/talks/deck.final.jpg"_s);
     EXPECT_EQ(ComposeOutputPath(u"_%04d"_s, u"/talks/deck.final.pptx"_s, {}, u".jpg"_s),
               u"/talks/deck.final_%04d.jpg"_s);
-    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.pptx"_s, u"/out"_s, u".png"_s), u"/out/deck.png"_s);
-    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.pptx"_s, u"/out/"_s, u".png"_s), u"/out/deck.png"_s);
+    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.pptx"_s, u"/out"_s, u".png"_s),
+              u"/out/deck.png"_s);
+    EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.pptx"_s, u"/out/"_s, u".png"_s),
+              u"/out/deck.png"_s);
     EXPECT_EQ(ComposeOutputPath({}, u"/talks/deck.pptx"_s, u"/out"_s, {}), QString());
     EXPECT_EQ(ComposeOutputPath({}, u"deck"_s, {}, u".tif"_s), u"deck.tif"_s);
     const QString longName = QString(300, u'n');
     EXPECT_EQ(ComposeOutputPath(u"_%04d"_s, u"/a/"_s + longName + u".ppt"_s, {}, u".bmp"_s),
               u"/a/"_s + longName + u"_%04d.bmp"_s);
 
-    const struct {
+    const struct
+    {
         const char16_t *path;
         int code;
-    } codes[] = {{u"/a/x.jpg", 1}, {u"/a/x.TIF", 2}, {u"/a/x.bmp", 3}, {u"/a/x.Png", 4},
-                 {u"/a/x.pcx", 5}, {u"/a/x.ps", 6},  {u"/a/x.eps", 7}, {u"/a/x.jpeg", -1},
+    } codes[] = {{u"/a/x.jpg", 1},   {u"/a/x.TIF", 2},   {u"/a/x.bmp", 3},       {u"/a/x.Png", 4},
+                 {u"/a/x.pcx", 5},   {u"/a/x.ps", 6},    {u"/a/x.eps", 7},       {u"/a/x.jpeg", -1},
                  {u"/a/x.tiff", -1}, {u"/a/result", -1}, {u"/a.jpg/result", -1}, {u"", -1}};
     for (const auto &c : codes)
-        EXPECT_EQ(FormatCodeFromPath(QString::fromUtf16(c.path)), c.code) << qPrintable(QString::fromUtf16(c.path));
+        EXPECT_EQ(FormatCodeFromPath(QString::fromUtf16(c.path)), c.code)
+            << qPrintable(QString::fromUtf16(c.path));
 
     EXPECT_EQ(FirstPageFileName(u"/o/a_%04d.jpg"_s), u"/o/a_0001.jpg"_s);
     EXPECT_EQ(FirstPageFileName(u"/o/a.jpg"_s), u"/o/a.jpg"_s);
@@ -64,7 +68,8 @@ TEST_F(OutputNamingTest, PathsFromTheSettings)
 {
     ConversionSettingsRecord &s = ConversionSettings();
     const QString source = u"/talks/deck.final.pptx"_s;
-    const struct {
+    const struct
+    {
         int folderChoice;
         const char16_t *folder;
         int format;
@@ -99,15 +104,14 @@ TEST_F(OutputNamingTest, PathsFromTheSettings)
 TEST_F(OutputNamingTest, PathsFromTheCommandLine)
 {
     commandLineMode = true;
-    const struct {
+    const struct
+    {
         bool separate;
         const char16_t *output;
         const char16_t *expected;
     } cases[] = {
-        {true, u"/o/a.jpg", u"/o/a_%04d.jpg"},
-        {false, u"/o/result", u"/o/result"},
-        {true, u"/o/result", u"/o/result_%04d"},
-        {false, u"/o/one.eps", u"/o/one_%04d.eps"},
+        {true, u"/o/a.jpg", u"/o/a_%04d.jpg"},   {false, u"/o/result", u"/o/result"},
+        {true, u"/o/result", u"/o/result_%04d"}, {false, u"/o/one.eps", u"/o/one_%04d.eps"},
         {false, u"/o.d/x.png", u"/o.d/x.png"},
     };
     for (const auto &c : cases) {

@@ -1,4 +1,5 @@
 #include "app/ArgTable.h"
+
 #include "app/CommandLineOptions.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,19 @@ const QString longText = QString(600, u'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseArgsTest,
     testing::Values(
-        ParseCase{"all", {u"-f"_s, u"5"_s, u"-l"_s, u"8"_s, u"-i"_s, u"/a.ppt"_s, u"-o"_s, u"/a.tif"_s},
-                  true, {}, 5, 8, u"/a.ppt"_s, u"/a.tif"_s},
+        ParseCase{"all",
+                  {u"-f"_s, u"5"_s, u"-l"_s, u"8"_s, u"-i"_s, u"/a.ppt"_s, u"-o"_s, u"/a.tif"_s},
+                  true,
+                  {},
+                  5,
+                  8,
+                  u"/a.ppt"_s,
+                  u"/a.tif"_s},
         ParseCase{"caseMatters", {u"-F"_s, u"5"_s}, true, {u"-F"_s, u"5"_s}},
         ParseCase{"gluedValue", {u"-f5"_s}, true, {u"-f5"_s}},
         ParseCase{"intLast", {u"-f"_s}, false, {}},
-        ParseCase{"intRefused", {u"-f"_s, u"abc"_s, u"-s"_s}, false, {u"abc"_s}, 0, 100000, {}, {}, true},
+        ParseCase{
+            "intRefused", {u"-f"_s, u"abc"_s, u"-s"_s}, false, {u"abc"_s}, 0, 100000, {}, {}, true},
         ParseCase{"minus", {u"-f"_s, u"-3"_s}, true, {}, -3},
         ParseCase{"plus", {u"-f"_s, u"+7"_s}, true, {}, 7},
         ParseCase{"emptyIsZero", {u"-f"_s, u""_s, u"-l"_s, u"+"_s}, true, {}, 0, 0},
@@ -72,13 +80,32 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"stringLast", {u"-o"_s}, false, {}},
         ParseCase{"endMarker", {u"--"_s, u"-s"_s}, true, {u"-s"_s}},
         ParseCase{"refusedThenEnd", {u"-f"_s, u"--"_s, u"-s"_s}, false, {u"-s"_s}},
-        ParseCase{"help", {u"-h"_s, u"-i"_s, u"/x.ppt"_s}, true, {}, 0, 100000, u"/x.ppt"_s, {}, false, true},
+        ParseCase{"help",
+                  {u"-h"_s, u"-i"_s, u"/x.ppt"_s},
+                  true,
+                  {},
+                  0,
+                  100000,
+                  u"/x.ppt"_s,
+                  {},
+                  false,
+                  true},
         ParseCase{"question", {u"-?"_s}, true, {}, 0, 100000, {}, {}, false, true},
-        ParseCase{"positional", {u"deck.ppt"_s, u"-s"_s, u"out.jpg"_s}, true,
-                  {u"deck.ppt"_s, u"out.jpg"_s}, 0, 100000, {}, {}, true},
+        ParseCase{"positional",
+                  {u"deck.ppt"_s, u"-s"_s, u"out.jpg"_s},
+                  true,
+                  {u"deck.ppt"_s, u"out.jpg"_s},
+                  0,
+                  100000,
+                  {},
+                  {},
+                  true},
         ParseCase{"cutTo519", {u"-i"_s, longText}, true, {}, 0, 100000, longText.left(519)},
-        ParseCase{"secondWins", {u"-i"_s, u"/a"_s, u"-i"_s, u"/b"_s}, true, {}, 0, 100000, u"/b"_s}),
-    [](const testing::TestParamInfo<ParseCase> &caseInfo) { return std::string(caseInfo.param.name); });
+        ParseCase{
+            "secondWins", {u"-i"_s, u"/a"_s, u"-i"_s, u"/b"_s}, true, {}, 0, 100000, u"/b"_s}),
+    [](const testing::TestParamInfo<ParseCase> &caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST(ArgTableTest, FaultyKindWritesInternalErrorAndKindsAboveThreeNeverMatch)
 {
@@ -133,7 +160,9 @@ TEST(UsageTextTest, FifteenCrLfLinesWithTabbedExamples)
     EXPECT_EQ(text.count(u'\n'), 15);
     EXPECT_EQ(text.count(u'\r'), 15);
     EXPECT_EQ(lines[0], u"Usage: slidemk [Option] <PPT File> [<image File>]"_s);
-    EXPECT_EQ(lines[4], u"-r               : Overwrite an existing destination file without prompting to confirm"_s);
+    EXPECT_EQ(
+        lines[4],
+        u"-r               : Overwrite an existing destination file without prompting to confirm"_s);
     EXPECT_EQ(lines[7], u"-o <output Image file name>  : Image file will be generated"_s);
     EXPECT_EQ(lines[8], QString());
     EXPECT_EQ(lines[9], u"For example      : "_s);

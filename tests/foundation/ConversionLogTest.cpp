@@ -4,9 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -37,7 +35,8 @@ TEST(ConversionLogTest, LinesCarryTheTimeAndEndInCrLfAndTheFileEndsWithTheTraile
     EXPECT_EQ(testsupport::readFile(path),
               "2024/03/15 14:05:09:007 \t/a/100%s deck %d.ppt was converted into /b/x_0001.png "
               "successfully\r\n"
-              "2024/03/15 14:05:09:007 \t\xC3\x9C" "bersicht \xE6\xBC\xA2\xE5\xAD\x97\r\nsecond\r\n"
+              "2024/03/15 14:05:09:007 \t\xC3\x9C"
+              "bersicht \xE6\xBC\xA2\xE5\xAD\x97\r\nsecond\r\n"
               "\r\n===============Finish Loging================\r\n\r\n");
 }
 
@@ -86,7 +85,8 @@ TEST(ConversionLogTest, RelativeNamesResolveBesideTheExecutable)
 {
     EXPECT_EQ(CConversionLog::ResolveLogPath(u"demo.log"_s, u"/opt/slidemint/bin/slidemk"_s),
               u"/opt/slidemint/bin/demo.log"_s);
-    EXPECT_EQ(CConversionLog::ResolveLogPath(u"/var/x.log"_s, u"/opt/bin/slidemk"_s), u"/var/x.log"_s);
+    EXPECT_EQ(CConversionLog::ResolveLogPath(u"/var/x.log"_s, u"/opt/bin/slidemk"_s),
+              u"/var/x.log"_s);
     EXPECT_EQ(CConversionLog::ResolveLogPath(u"demo.log"_s, u"slidemk"_s), u"demo.log"_s);
 }
 

@@ -1,5 +1,6 @@
-#include "tests/support/TestSupport.h"
 #include "ui/main/ListParams.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,13 @@ namespace {
 
 TEST(ListParamsTest, SizeTexts)
 {
-    const struct {
+    const struct
+    {
         quint64 size;
         const char *text;
-    } cases[] = {{0, "0.00K"},       {100, "0.10K"},        {128, "0.13K"},
-                 {1024, "1.00K"},    {1025, "1K"},          {1536, "2K"},
-                 {2560, "3K"},       {1048576, "1024K"},    {1048577, "1.00M"},
+    } cases[] = {{0, "0.00K"},       {100, "0.10K"},         {128, "0.13K"},
+                 {1024, "1.00K"},    {1025, "1K"},           {1536, "2K"},
+                 {2560, "3K"},       {1048576, "1024K"},     {1048577, "1.00M"},
                  {5000000, "4.77M"}, {123456789, "117.74M"}, {10737418240ull, "10240.00M"}};
     for (const auto &c : cases)
         EXPECT_EQ(FormatSizeText(c.size), QString::fromLatin1(c.text)) << c.size;

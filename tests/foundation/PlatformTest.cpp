@@ -8,9 +8,7 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -37,7 +35,8 @@ TEST(FolderHelpersTest, SeparatorsAndFiles)
 
 TEST(FolderHelpersTest, FoldersOfTheProgramAndTheUser)
 {
-    EXPECT_EQ(GetSpecialFolderPath(CSIDL_PERSONAL), testsupport::sandboxRoot() + u"/home/Documents"_s);
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_PERSONAL),
+              testsupport::sandboxRoot() + u"/home/Documents"_s);
     EXPECT_EQ(GetSpecialFolderPath(26), QString());
     EXPECT_EQ(GetSystemFolder(), testsupport::sandboxRoot() + u"/system"_s);
     EXPECT_FALSE(GetModuleFolder().isEmpty());
@@ -49,7 +48,9 @@ TEST(FolderHelpersTest, TemporaryFolderIsPrivate)
 {
     const QString temp = GetTempFolder();
     ASSERT_EQ(temp, QDir::tempPath() + u"/slidemint-"_s + QString::number(::geteuid()) + u'/');
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
@@ -68,10 +69,12 @@ TEST(FolderHelpersTest, TemporaryFolderIsPrivate)
 
 TEST(IniFileTest, ReadsKeysLikeTheProfileReader)
 {
-    const QByteArray ini = "; comment\n[Other]\nDLL=/wrong\n[ inkvaneDRIVER ]\n dll = \"/usr/lib/libgs.so.10\" \n"
-                           "LIB=/a:/b\nEmpty=\n";
+    const QByteArray ini =
+        "; comment\n[Other]\nDLL=/wrong\n[ inkvaneDRIVER ]\n dll = \"/usr/lib/libgs.so.10\" \n"
+        "LIB=/a:/b\nEmpty=\n";
     const QString section = u"INKVANEDriver"_s;
-    EXPECT_EQ(platform::readIniStringFromText(ini, section, u"DLL"_s, {}), u"/usr/lib/libgs.so.10"_s);
+    EXPECT_EQ(platform::readIniStringFromText(ini, section, u"DLL"_s, {}),
+              u"/usr/lib/libgs.so.10"_s);
     EXPECT_EQ(platform::readIniStringFromText(ini, section, u"LIB"_s, {}), u"/a:/b"_s);
     EXPECT_EQ(platform::readIniStringFromText(ini, section, u"Empty"_s, u"d"_s), QString());
     EXPECT_EQ(platform::readIniStringFromText(ini, section, u"None"_s, u"d"_s), u"d"_s);

@@ -1,9 +1,9 @@
 #include "platform/registry/Registry.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +54,8 @@ TEST_F(RegistryTest, ValuesSurviveTheFileWithTheirTypesAndSizes)
 TEST_F(RegistryTest, MissingKeysAndTheMachineHive)
 {
     Status status = Status::Success;
-    EXPECT_FALSE(RegistryKey::open(Hive::CurrentUser, u"Software\\Nothing"_s, Access::Read, &status));
+    EXPECT_FALSE(
+        RegistryKey::open(Hive::CurrentUser, u"Software\\Nothing"_s, Access::Read, &status));
     EXPECT_EQ(status, Status::NotFound);
     EXPECT_FALSE(RegistryKey::create(Hive::LocalMachine, u"Software\\X"_s, &status));
     EXPECT_EQ(status, Status::AccessDenied);
@@ -80,8 +81,8 @@ TEST_F(RegistryTest, UnparsableFileIsSetAsideNeverOverwritten)
     const QByteArray garbage = "this is not a registry file\n[broken";
     testsupport::writeFile(path, garbage);
     EXPECT_FALSE(RegistryKey::open(Hive::CurrentUser, u"Software\\Test"_s, Access::Read));
-    const QStringList aside = QDir(QFileInfo(path).absolutePath())
-                                  .entryList({u"user.reg.corrupt-*"_s}, QDir::Files);
+    const QStringList aside =
+        QDir(QFileInfo(path).absolutePath()).entryList({u"user.reg.corrupt-*"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(testsupport::readFile(QFileInfo(path).absolutePath() + u'/' + aside[0]), garbage);
     EXPECT_FALSE(QFile::exists(path));

@@ -5,7 +5,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -31,8 +30,8 @@ protected:
 
     static Value stored(const QString &name)
     {
-        auto key = RegistryKey::open(Hive::CurrentUser, QString::fromUtf16(SettingsKeyPath),
-                                     Access::Read);
+        auto key =
+            RegistryKey::open(Hive::CurrentUser, QString::fromUtf16(SettingsKeyPath), Access::Read);
         Value value;
         if (key)
             key->queryValue(name, &value, 4096);
@@ -52,13 +51,14 @@ TEST_F(SettingsTest, FirstRunStoresTheDefaults)
     const Value folder = stored(u"strFolder"_s);
     EXPECT_EQ(folder.toText(), documentsWithSlash());
     EXPECT_EQ(folder.data.size(), (documentsWithSlash().size() + 1) * 2); // the zero counts
-    const struct {
+    const struct
+    {
         const char16_t *name;
         quint32 value;
-    } dwords[] = {{u"nFolder", 0},         {u"nFileFormat", 0},       {u"JPGnQuanlity", 75},
-                  {u"BMPnColors", 1},      {u"JPGnColors", 0},        {u"PSnLanguageLevel", 2},
+    } dwords[] = {{u"nFolder", 0},           {u"nFileFormat", 0},       {u"JPGnQuanlity", 75},
+                  {u"BMPnColors", 1},        {u"JPGnColors", 0},        {u"PSnLanguageLevel", 2},
                   {u"EPSnLanguageLevel", 2}, {u"TIFFnResolution", 150}, {u"JPGnResolution", 150},
-                  {u"BMPnResolution", 150}, {u"PNGnResolution", 150}, {u"PCXnResolution", 150}};
+                  {u"BMPnResolution", 150},  {u"PNGnResolution", 150},  {u"PCXnResolution", 150}};
     for (const auto &d : dwords) {
         const Value v = stored(QString::fromUtf16(d.name));
         EXPECT_EQ(v.type, RegDword) << qPrintable(QString::fromUtf16(d.name));
@@ -136,9 +136,9 @@ TEST_F(SettingsTest, SaveWritesEveryFieldAndLoadReadsItBack)
 
 TEST(OutputFormatTest, NamesInFormatOrder)
 {
-    EXPECT_EQ(FormatNames(), (QStringList{u"JPG format"_s, u"TIFF format"_s, u"BMP format"_s,
-                                          u"PNG format"_s, u"PCX format"_s, u"PS format"_s,
-                                          u"EPS format"_s}));
+    EXPECT_EQ(FormatNames(),
+              (QStringList{u"JPG format"_s, u"TIFF format"_s, u"BMP format"_s, u"PNG format"_s,
+                           u"PCX format"_s, u"PS format"_s, u"EPS format"_s}));
 }
 
 } // namespace

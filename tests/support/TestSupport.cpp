@@ -4,7 +4,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -51,8 +50,8 @@ void prepareSandbox(const QString &root)
     qputenv("SLIDEMINT_SYSTEM_DIR", QFile::encodeName(system));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + u"/runtime"_s));
     QDir().mkpath(root + u"/runtime"_s);
-    QFile::setPermissions(root + u"/runtime"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner);
+    QFile::setPermissions(root + u"/runtime"_s,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString sandboxRoot()
@@ -83,8 +82,7 @@ QString fixturesDir()
 
 RecordingPrompt::RecordingPrompt()
     : m_previous(platform::installUserPrompt(this))
-{
-}
+{}
 
 RecordingPrompt::~RecordingPrompt()
 {
