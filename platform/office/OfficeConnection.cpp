@@ -364,7 +364,6 @@ void OfficeConnection::terminate()
     } catch (const css::uno::Exception &) {
         // The office often ends before its answer arrives.
     }
-    drop();
 }
 
 void OfficeConnection::drop()

@@ -62,7 +62,7 @@ public:
     // Closes the document; failures are ignored, the office may be gone already.
     void close(OfficeDocument &document);
 
-    // Asks the office to end; failures are ignored. The connection is dropped.
+    // Asks the office to end; failures are ignored. Drop the connection once it has ended.
     void terminate();
     // Drops the connection without a call, for an office that has ended or been killed.
     void drop();

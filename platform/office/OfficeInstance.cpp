@@ -40,7 +40,7 @@ LiveOffices &liveOffices()
     return *offices;
 }
 
-void killAllAtExit()
+void leaveAllAtExit()
 {
     OfficeConnection::retireUno();
     LiveOffices &offices = liveOffices();
@@ -63,7 +63,7 @@ OfficeInstance::OfficeInstance()
 {
     // The kernel ends the office with us; this removes its sockets and folders when the program
     // ends without quitting it.
-    static const int exitHook = std::atexit(killAllAtExit);
+    static const int exitHook = std::atexit(leaveAllAtExit);
     (void)exitHook;
     LiveOffices &offices = liveOffices();
     std::lock_guard guard(offices.mutex);
@@ -89,10 +89,10 @@ OfficeInstance::~OfficeInstance()
 
 bool OfficeInstance::start(QString *error)
 {
-    return startLocked(std::min(powerpoint::printJobLimitSeconds(), StartLimitSeconds), error);
+    return startOffice(std::min(powerpoint::printJobLimitSeconds(), StartLimitSeconds), error);
 }
 
-bool OfficeInstance::startLocked(int limitSeconds, QString *error)
+bool OfficeInstance::startOffice(int limitSeconds, QString *error)
 {
     clearAway();
     if (!m_workspace) {
@@ -191,8 +191,9 @@ void OfficeInstance::failDisconnected(const QString &detail)
 
 void OfficeInstance::clearAway()
 {
-    m_connection.drop();
+    // The office goes first: the connection's threads then end on its closed pipe at once.
     m_process.killAndWait();
+    m_connection.drop();
     if (m_workspace)
         m_workspace->removeSockets();
     m_openDocuments = 0;
@@ -215,7 +216,7 @@ LoadedDocument OfficeInstance::load(const QString &path)
         m_callUnderWay = true;
         QString error;
         const bool started =
-            startLocked(std::min(powerpoint::printJobLimitSeconds(), StartLimitSeconds), &error);
+            startOffice(std::min(powerpoint::printJobLimitSeconds(), StartLimitSeconds), &error);
         m_callUnderWay = false;
         if (!started)
             throw OfficeCallError(m_endReason == EndReason::Abandoned ? OfficeFailure::Abandoned

@@ -74,7 +74,7 @@ private:
     auto guarded(Call call);
     void requireCurrent(const LoadedDocument &document);
     [[noreturn]] void failDisconnected(const QString &detail);
-    bool startLocked(int limitSeconds, QString *error);
+    bool startOffice(int limitSeconds, QString *error);
     void clearAway();
     void armWatchdog(int seconds);
     void disarmWatchdog();

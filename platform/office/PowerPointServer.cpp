@@ -3,7 +3,6 @@
 #include "platform/office/OfficeInstance.h"
 #include "platform/office/PowerPointAutomation.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
