@@ -122,12 +122,23 @@ void writePostScript(Session &session, const QString &pdfPath, const QString &ta
     partial.setAutoRemove(false);
 }
 
-class PrintOptionsObject : public DispatchObject
+// An object of the model over the state it shares with its siblings.
+template<typename State>
+class ModelObject : public DispatchObject
 {
 public:
-    explicit PrintOptionsObject(std::shared_ptr<DocumentState> state)
+    explicit ModelObject(std::shared_ptr<State> state)
         : m_state(std::move(state))
     {}
+
+protected:
+    std::shared_ptr<State> m_state;
+};
+
+class PrintOptionsObject : public ModelObject<DocumentState>
+{
+public:
+    using ModelObject::ModelObject;
 
     Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
     {
@@ -144,17 +155,12 @@ public:
         }
         memberNotFound(dispatchId);
     }
-
-private:
-    std::shared_ptr<DocumentState> m_state;
 };
 
-class SlidesObject : public DispatchObject
+class SlidesObject : public ModelObject<DocumentState>
 {
 public:
-    explicit SlidesObject(std::shared_ptr<DocumentState> state)
-        : m_state(std::move(state))
-    {}
+    using ModelObject::ModelObject;
 
     Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
     {
@@ -164,17 +170,12 @@ public:
         OfficeInstance &office = m_state->office();
         return Variant::fromInt(officeCall([&] { return office.slideCount(m_state->loaded); }));
     }
-
-private:
-    std::shared_ptr<DocumentState> m_state;
 };
 
-class PresentationObject : public DispatchObject
+class PresentationObject : public ModelObject<DocumentState>
 {
 public:
-    explicit PresentationObject(std::shared_ptr<DocumentState> state)
-        : m_state(std::move(state))
-    {}
+    using ModelObject::ModelObject;
 
     Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
     {
@@ -232,16 +233,12 @@ private:
         officeCall([&] { office.exportPdf(m_state->loaded, first, std::min(last, count), pdf); });
         writePostScript(*m_state->session, pdf, target);
     }
-
-    std::shared_ptr<DocumentState> m_state;
 };
 
-class PresentationsObject : public DispatchObject
+class PresentationsObject : public ModelObject<Session>
 {
 public:
-    explicit PresentationsObject(std::shared_ptr<Session> session)
-        : m_session(std::move(session))
-    {}
+    using ModelObject::ModelObject;
 
     Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
     {
@@ -249,14 +246,14 @@ public:
             memberNotFound(dispatchId);
         using T = Variant::Type;
         requireArguments(dispatchId, arguments, {T::BStr, T::I4, T::I4, T::I4}, 1);
-        if (m_session->quit)
+        if (m_state->quit)
             fail(u"the office has been quit"_s);
         // Presentations are always opened read-only and without a window, whatever is asked.
         const QString path = arguments[0].bstr;
         checkFile(path);
         auto state = std::make_shared<DocumentState>();
-        state->session = m_session;
-        state->loaded = officeCall([&] { return m_session->office.load(path); });
+        state->session = m_state;
+        state->loaded = officeCall([&] { return m_state->office.load(path); });
         return Variant::fromDispatch(std::make_shared<PresentationObject>(std::move(state)));
     }
 
@@ -275,16 +272,12 @@ private:
         if (info.size() == 0)
             fail(u"the file is empty"_s);
     }
-
-    std::shared_ptr<Session> m_session;
 };
 
-class ApplicationObject : public DispatchObject
+class ApplicationObject : public ModelObject<Session>
 {
 public:
-    explicit ApplicationObject(std::shared_ptr<Session> session)
-        : m_session(std::move(session))
-    {}
+    using ModelObject::ModelObject;
 
     Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
     {
@@ -302,19 +295,18 @@ public:
         }
         if (dispatchId == Presentations && kind == InvokeKind::PropertyGet) {
             if (!m_presentations)
-                m_presentations = std::make_shared<PresentationsObject>(m_session);
+                m_presentations = std::make_shared<PresentationsObject>(m_state);
             return Variant::fromDispatch(m_presentations);
         }
         if (dispatchId == Quit && kind == InvokeKind::Method) {
-            m_session->quit = true;
-            m_session->office.quit();
+            m_state->quit = true;
+            m_state->office.quit();
             return {};
         }
         memberNotFound(dispatchId);
     }
 
 private:
-    std::shared_ptr<Session> m_session;
     std::shared_ptr<PresentationsObject> m_presentations;
     qint32 m_visible = powerpoint::False;
     qint32 m_windowState = 1;
