@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -41,22 +40,6 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext &, const QStri
 {
     if (type == QtFatalMsg || qEnvironmentVariableIsSet("SLIDEMINT_DEBUG"))
         std::fputs((message + u'\n').toUtf8().constData(), stderr);
-}
-
-// What PostScript cannot carry (transparency above all) is flattened into images when the
-// office's PDF becomes PostScript. Twice the finest resolution of the options keeps those images
-// sharp in every output, and costs several times less than Ghostscript's own 720 dpi.
-int flatteningResolution()
-{
-    const ConversionSettingsRecord &s = ConversionSettings();
-    const int finest = std::max({s.JPGnResolution, s.TIFFnResolution, s.BMPnResolution,
-                                 s.PNGnResolution, s.PCXnResolution});
-    return std::clamp(2 * finest, 300, 720);
-}
-
-bool officePdfToPostScript(const QString &pdfPath, const QString &postScriptPath, QString *error)
-{
-    return ConvertPdfToPostScript(pdfPath, postScriptPath, error, flatteningResolution());
 }
 
 } // namespace
@@ -88,7 +71,7 @@ int RunSlidemint(int argc, char **argv)
 
     // The presentation program behind the automation layer: LibreOffice, with Ghostscript
     // turning its PDF into the printer's PostScript.
-    RegisterOfficeBridge(officePdfToPostScript);
+    RegisterOfficeBridge(ConvertOfficePdfToPostScript);
 
     GuiPrompt guiPrompt;
     QtDesktopLauncher desktop;

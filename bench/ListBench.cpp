@@ -173,11 +173,7 @@ int main(int argc, char **argv)
          {&settings.JPGnResolution, &settings.TIFFnResolution, &settings.BMPnResolution,
           &settings.PNGnResolution, &settings.PCXnResolution})
         *field = resolution;
-    // The flattening resolution the program itself uses: twice the finest, within 300..720.
-    const int flattening = std::clamp(2 * resolution, 300, 720);
-    RegisterOfficeBridge([flattening](const QString &pdf, const QString &postScript, QString *e) {
-        return ConvertPdfToPostScript(pdf, postScript, e, flattening);
-    });
+    RegisterOfficeBridge(ConvertOfficePdfToPostScript);
 
     ConversionList list;
     for (const QString &deck : decks)

@@ -3,8 +3,11 @@
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/RenderPostScript.h"
 #include "engine/interpreter/StagedOutput.h"
+#include "settings/ConversionSettings.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -80,4 +83,19 @@ bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPat
         return false;
     }
     return true;
+}
+
+int FlatteningResolution(const ConversionSettingsRecord &settings)
+{
+    const int finest = std::max({settings.JPGnResolution, settings.TIFFnResolution,
+                                 settings.BMPnResolution, settings.PNGnResolution,
+                                 settings.PCXnResolution});
+    return std::clamp(2 * finest, 300, 720);
+}
+
+bool ConvertOfficePdfToPostScript(const QString &pdfPath, const QString &postScriptPath,
+                                  QString *error)
+{
+    return ConvertPdfToPostScript(pdfPath, postScriptPath, error,
+                                  FlatteningResolution(ConversionSettings()));
 }
