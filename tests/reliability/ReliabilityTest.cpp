@@ -1,6 +1,6 @@
 #include "platform/registry/RegistryHive.h"
 #include "settings/ConversionSettings.h"
-#include "support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
