@@ -9,6 +9,13 @@
 #include <QTimer>
 #include <functional>
 #include <mutex>
+#include <ostream>
+
+// Texts in test failures as text rather than as arrays of code units.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace mainwindowtest {
 

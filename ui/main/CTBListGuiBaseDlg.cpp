@@ -4,6 +4,8 @@
 #include "settings/ProductInfo.h"
 #include "shell/FolderHelpers.h"
 #include "shell/ShellLaunch.h"
+#include "ui/controls/ApplicationIcon.h"
+#include "ui/controls/CAboutDlg.h"
 #include "ui/main/CFolderBrowser.h"
 #include "ui/main/CWorkProgressDlg.h"
 #include "ui/main/DialogTemplateSize.h"
@@ -53,8 +55,7 @@ QString commandObjectName(int command)
 
 CTBListGuiBaseDlg::CTBListGuiBaseDlg(QWidget *parent)
     : QDialog(parent)
-    // Until the program has an icon of its own, the theme's or the Convert picture stands in.
-    , m_icon(QIcon::fromTheme(u"slidemint"_s, DrawnToolbarPicture(24)))
+    , m_icon(ApplicationIcon())
 {}
 
 CTBListGuiBaseDlg::~CTBListGuiBaseDlg()
@@ -404,7 +405,8 @@ void CTBListGuiBaseDlg::OnLog()
 
 void CTBListGuiBaseDlg::OnAbout()
 {
-    // The About box comes with the program's own controls.
+    CAboutDlg about(this);
+    about.exec();
 }
 
 void CTBListGuiBaseDlg::OnOK()

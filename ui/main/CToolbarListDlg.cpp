@@ -3,6 +3,7 @@
 #include "app/CCommandUsage.h"
 #include "engine/ListConversion.h"
 #include "platform/automation/Automation.h"
+#include "ui/main/CWorkProgressDlg.h"
 #include "ui/main/ProgressThreadReporter.h"
 #include "ui/options/COptionDlg.h"
 
@@ -39,7 +40,20 @@ bool CToolbarListDlg::OnInitDialog()
 bool CToolbarListDlg::ConvertList(ProgressThreadData &threadData)
 {
     ProgressThreadReporter progress(threadData);
-    return ::ConvertList(*this, entries(), progress);
+    m_stopRequested = &threadData.terminateRequested;
+    const bool ran = ::ConvertList(*this, entries(), progress);
+    m_stopRequested = nullptr;
+    return ran;
+}
+
+bool CToolbarListDlg::renderPostScript(const QString &postScriptPath,
+                                       const QString &destinationPath, int formatCode)
+{
+    if (m_stopRequested && m_stopRequested->load()) {
+        noteFailure(u"the conversion was stopped"_s);
+        return false;
+    }
+    return ConversionHost::renderPostScript(postScriptPath, destinationPath, formatCode);
 }
 
 void CToolbarListDlg::ShowOptions()

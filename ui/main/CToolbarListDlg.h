@@ -5,6 +5,7 @@
 #include "ui/main/CTBListGuiBaseDlg.h"
 
 #include <QStringList>
+#include <atomic>
 
 // The product's main window: the generic window plus the conversion work, the options and the
 // command-line mode. It holds the connection to the office (as the conversion host).
@@ -24,6 +25,11 @@ public:
     void AbandonConversion() override;
 
     CConversionLog *conversionLog() override { return &conversionLogObject(); }
+    // Renders as the host does, except after a stop: the interpreter cannot be interrupted once
+    // it has begun, and a long deck takes minutes, so a printed file that arrives after the user
+    // stopped is not rendered at all.
+    bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
+                          int formatCode) override;
     void showUsageDialog(const QString &text, bool isError) override;
     void showMinimizedWindow() override;
 
@@ -32,4 +38,6 @@ protected:
 
 private:
     QStringList m_arguments;
+    // The stop flag of the list conversion under way; only the worker reads and writes it.
+    const std::atomic<bool> *m_stopRequested = nullptr;
 };

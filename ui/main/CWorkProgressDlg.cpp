@@ -190,11 +190,14 @@ void CWorkProgressDlg::HandleMessage(int message, int value, const QString &text
         if (!m_stopping)
             EndRun(value);
         break;
+    // A report that was on its way when the user stopped must not cover the stop texts.
     case WM_PROGRESS_SETPERCENT:
-        m_progress->setValue(qBound(0, value, 100));
+        if (!m_stopping)
+            m_progress->setValue(qBound(0, value, 100));
         break;
     case WM_PROGRESS_SETTEXT:
-        m_text->setText(text);
+        if (!m_stopping)
+            m_text->setText(text);
         break;
     case WM_PROGRESS_TERMINATE:
         Terminate();

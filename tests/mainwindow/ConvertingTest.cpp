@@ -1,0 +1,296 @@
+// The Convert command of the product's window with a stand-in office: progress, statuses, log
+// lines, questions on the GUI thread, failures, and stops.
+
+#include "engine/OutputNaming.h"
+#include "settings/ConversionSettings.h"
+#include "settings/OutputFormat.h"
+#include "shell/FolderHelpers.h"
+#include "tests/mainwindow/FakePowerPoint.h"
+#include "tests/mainwindow/WindowTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "ui/main/CToolbarListDlg.h"
+#include "ui/main/CWorkProgressDlg.h"
+#include "ui/main/GuiPrompt.h"
+#include "ui/main/MainWindowCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <atomic>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace mainwindowtest;
+
+namespace {
+
+// The product's window with the interpreter stage played by the test: it writes the first (or
+// only) output file, unless the deck is one that should fail.
+class FakeEngineWindow : public CToolbarListDlg
+{
+public:
+    FakeEngineWindow()
+        : CToolbarListDlg({u"slidemk"_s})
+    {
+        OnInitDialog();
+        m_prompt.setOwner(this);
+        m_previousPrompt = platform::installUserPrompt(&m_prompt);
+    }
+    ~FakeEngineWindow() override { platform::installUserPrompt(m_previousPrompt); }
+
+    // The window's own renderer (the real interpreter) instead of the stand-in.
+    bool realRenderer = false;
+
+    bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
+                          int formatCode) override
+    {
+        if (realRenderer)
+            return CToolbarListDlg::renderPostScript(postScriptPath, destinationPath, formatCode);
+        EXPECT_TRUE(QFileInfo(postScriptPath).isFile());
+        EXPECT_EQ(formatCode, FormatPng + 1);
+        testsupport::writeFile(FirstPageFileName(destinationPath), "image");
+        return true;
+    }
+
+    void convert() { findChild<QAction *>(u"command106"_s)->trigger(); }
+
+    void add(const QString &path)
+    {
+        entries().AddFileEntry(path);
+        RefreshList();
+    }
+
+    QStringList statuses() const
+    {
+        QStringList texts;
+        for (const auto &entry : const_cast<FakeEngineWindow *>(this)->entries())
+            texts.append(StatusText(entry->status));
+        return texts;
+    }
+
+    QStringList logLines()
+    {
+        QStringList lines;
+        QFile file(conversionLogObject().LogFilePath());
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+                if (line.contains(u" was converted into "_s))
+                    lines.append(line.section(u'\t', 1).trimmed());
+            }
+        }
+        return lines;
+    }
+
+private:
+    GuiPrompt m_prompt;
+    platform::UserPrompt *m_previousPrompt = nullptr;
+};
+
+class Converting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDefaultSettings();
+        ConversionSettings().nFileFormat = FormatPng;
+        ConversionSettings().nFolder = 0;
+        ConversionSettings().bSeparate = 0;
+        ConversionSettings().bExplorer = 0;
+        folder = testsupport::sandboxRoot() + u"/decks-"_s +
+                 QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const QString &name : {u"a.ppt"_s, u"b.pptx"_s, u"c.pps"_s})
+            touch(deck(name));
+        // Every test reads the day's log from its start, also when tests share a process.
+        QFile::remove(CConversionLog::DailyLogPath(GetTempFolder(), QDate::currentDate()));
+    }
+
+    QString deck(const QString &name) const { return folder + u'/' + name; }
+
+    // Records every value the bar takes. The office start is held until the recording is
+    // connected, so no report can pass unseen.
+    void recordProgress(QList<int> &values)
+    {
+        office.holdStart();
+        whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *dialog) {
+            QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, dialog,
+                             [&](int value) { values.append(value); });
+            office.releaseStart();
+        });
+    }
+
+    FakePowerPoint office;
+    QString folder;
+};
+
+// Lists the names of the threads of this process that are still there.
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromUtf8(comm.readAll()).trimmed());
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(Converting, SkipsCompletedEntriesMovesTheBarAndLogsEachAttempt)
+{
+    FakeEngineWindow window;
+    for (const QString &name : {u"a.ppt"_s, u"b.pptx"_s, u"c.pps"_s})
+        window.add(deck(name));
+    (*std::next(window.entries().begin()))->status = Completed;
+    BoxAnswerer boxes;
+
+    QList<int> percents;
+    recordProgress(percents);
+    window.convert();
+
+    EXPECT_EQ(percents, (QList<int>{33, 66, 100}));
+    EXPECT_EQ(office.openedPaths(), (QStringList{deck(u"a.ppt"_s), deck(u"c.pps"_s)}));
+    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Completed"_s, u"Completed"_s}));
+    EXPECT_EQ(window.logLines(), (QStringList{deck(u"a.ppt"_s) + u" was converted into "_s +
+                                                  deck(u"a.png"_s) + u" successfully"_s,
+                                              deck(u"c.pps"_s) + u" was converted into "_s +
+                                                  deck(u"c.png"_s) + u" successfully"_s}));
+    EXPECT_TRUE(QFileInfo::exists(deck(u"a.png"_s)));
+    EXPECT_FALSE(QFileInfo::exists(deck(u"b.png"_s)));
+    EXPECT_EQ(office.quitCount(), 1);
+    // The list is drawn again and the run is announced.
+    EXPECT_EQ(columnTexts(window, 3),
+              (QStringList{u"Completed"_s, u"Completed"_s, u"Completed"_s}));
+    EXPECT_EQ(window.statusPaneText(2), u"3 files converted successfully."_s);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Convert operation completed."_s});
+}
+
+TEST_F(Converting, ReplaceAnsweredNoLeavesTheEntryAsItWas)
+{
+    FakeEngineWindow window;
+    window.add(deck(u"a.ppt"_s));
+    touch(deck(u"a.png"_s), "older picture");
+    BoxAnswerer boxes({QMessageBox::No});
+
+    window.convert();
+
+    // The question comes up in the window while the worker waits; then the run ends normally.
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes()[0].caption, u"Slidemint"_s);
+    EXPECT_EQ(boxes.boxes()[0].text, u"Do you want to replace the file: "_s + deck(u"a.png"_s));
+    EXPECT_EQ(boxes.boxes()[1].text, u"Convert operation completed."_s);
+    EXPECT_EQ(window.statuses(), QStringList{u"Ready"_s});
+    EXPECT_TRUE(window.logLines().isEmpty());
+    EXPECT_TRUE(office.openedPaths().isEmpty());
+    EXPECT_EQ(testsupport::readFile(deck(u"a.png"_s)), QByteArray("older picture"));
+}
+
+TEST_F(Converting, EveryEntryFailingStillEndsTheRunNormally)
+{
+    FakeEngineWindow window;
+    for (const QString &name : {u"a.ppt"_s, u"b.pptx"_s, u"c.pps"_s})
+        window.add(deck(name));
+    office.failOpening({u".ppt"_s, u".pptx"_s, u".pps"_s});
+    BoxAnswerer boxes;
+
+    window.convert();
+
+    EXPECT_EQ(window.statuses(), (QStringList{u"Failed"_s, u"Failed"_s, u"Failed"_s}));
+    EXPECT_EQ(
+        window.logLines(),
+        (QStringList{
+            deck(u"a.ppt"_s) + u" was converted into "_s + deck(u"a.png"_s) + u", failed"_s,
+            deck(u"b.pptx"_s) + u" was converted into "_s + deck(u"b.png"_s) + u", failed"_s,
+            deck(u"c.pps"_s) + u" was converted into "_s + deck(u"c.png"_s) + u", failed"_s}));
+    EXPECT_EQ(columnTexts(window, 3), (QStringList{u"Failed"_s, u"Failed"_s, u"Failed"_s}));
+    EXPECT_EQ(window.statusPaneText(2), u"0 files converted successfully."_s);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Convert operation completed."_s});
+
+    // Failed entries are not Ready: converting again has nothing to do.
+    window.convert();
+    EXPECT_EQ(boxes.texts().last(), u"No convert operation needed."_s);
+}
+
+TEST_F(Converting, AStopAbandonsThePresentationUnderWayAndEndsTheRunQuietly)
+{
+    FakeEngineWindow window;
+    for (const QString &name : {u"a.ppt"_s, u"b.pptx"_s, u"c.pps"_s})
+        window.add(deck(name));
+    office.holdPrinting(u"b.pptx"_s);
+    BoxAnswerer boxes;
+    QString stopText;
+    whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *dialog) {
+        ASSERT_TRUE(waitUntil([&] { return office.holding(); }));
+        dialog->cancelButton()->click();
+        stopText = dialog->statusText()->text();
+    });
+
+    window.convert();
+
+    EXPECT_EQ(stopText, u"Stopping the conversion.."_s);
+    EXPECT_EQ(office.abandonCount(), 1);
+    // The presentation under way fails, the next one is never begun, the office is quit.
+    EXPECT_EQ(office.openedPaths(), (QStringList{deck(u"a.ppt"_s), deck(u"b.pptx"_s)}));
+    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Failed"_s, u"Ready"_s}));
+    EXPECT_EQ(window.logLines().size(), 2);
+    EXPECT_EQ(office.quitCount(), 1);
+    // Nothing is said after a stop, and the list keeps showing the statuses it had.
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(columnTexts(window, 3), (QStringList{u"Ready"_s, u"Ready"_s, u"Ready"_s}));
+    EXPECT_FALSE(threadNames().contains(u"ProgressWorker"_s));
+}
+
+TEST_F(Converting, AStopWhileTheOfficeStartsShowsNoMessage)
+{
+    FakeEngineWindow window;
+    window.add(deck(u"a.ppt"_s));
+    office.holdStart();
+    BoxAnswerer boxes;
+    whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *dialog) {
+        ASSERT_TRUE(waitUntil([&] { return office.holding(); }));
+        dialog->close();
+    });
+
+    window.convert();
+
+    // The failed start would have said why in a box; after a stop it stays silent.
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(window.statuses(), QStringList{u"Ready"_s});
+    EXPECT_TRUE(office.openedPaths().isEmpty());
+    EXPECT_TRUE(window.logLines().isEmpty());
+    EXPECT_FALSE(threadNames().contains(u"ProgressWorker"_s));
+}
+
+TEST_F(Converting, APrintThatFinishesAfterAStopIsNotRendered)
+{
+    FakeEngineWindow window;
+    window.realRenderer = true;
+    window.add(deck(u"a.ppt"_s));
+    window.add(deck(u"b.pptx"_s));
+    office.holdPrinting(u"a.ppt"_s, true);
+    BoxAnswerer boxes;
+    whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *dialog) {
+        ASSERT_TRUE(waitUntil([&] { return office.holding(); }));
+        dialog->cancelButton()->click();
+    });
+
+    window.convert();
+
+    EXPECT_FALSE(QFileInfo::exists(deck(u"a.png"_s)));
+    EXPECT_EQ(window.statuses(), (QStringList{u"Failed"_s, u"Ready"_s}));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // Without a stop the same renderer does write the picture.
+    office.holdPrinting(QString());
+    window.convert();
+    EXPECT_TRUE(QFileInfo(deck(u"a.png"_s)).size() > 0);
+    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Completed"_s}));
+}
