@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -101,6 +102,24 @@ TEST(MainWindow, ShowsTheToolbarListAndPanesOfTheTemplate)
 
     // A fixed size: the window cannot be resized.
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
+}
+
+TEST(MainWindow, ScrollsSidewaysOnlyWhenThatRevealsText)
+{
+    // The width rule overflows the window by a few pixels of empty Status column: no bar for
+    // that. A column the user widens brings the bar back.
+    TestWindow window;
+    window.OnInitDialog();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget *list = window.listControl();
+    EXPECT_GT(list->horizontalHeader()->length(), list->viewport()->width());
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+
+    list->setColumnWidth(1, window.width());
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 TEST(MainWindow, RefreshShowsEveryEntryAndCountsTheCompletedOnes)

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -112,20 +113,21 @@ void CTBListGuiBaseDlg::CreateControls()
     CreateStatusBar();
     CreateList();
 
-    auto *rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-
-    auto *listArea = new QVBoxLayout;
-    listArea->setContentsMargins(4, 2, 4, 2);
-    listArea->addWidget(m_list);
+    // A border below the toolbar and one above the status bar.
+    QFrame *rules[2];
+    for (QFrame *&rule : rules) {
+        rule = new QFrame(this);
+        rule->setFrameShape(QFrame::HLine);
+        rule->setFrameShadow(QFrame::Sunken);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
-    layout->addWidget(rule);
-    layout->addLayout(listArea, 1);
+    layout->addWidget(rules[0]);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(rules[1]);
     layout->addWidget(m_statusBar);
 
     // Columns by the client width: on 600 pixels, 100, 300, 100 and 110.
@@ -134,6 +136,7 @@ void CTBListGuiBaseDlg::CreateControls()
     m_list->setColumnWidth(1, clientWidth / 2);
     m_list->setColumnWidth(2, clientWidth / 6);
     m_list->setColumnWidth(3, clientWidth / 6 + 10);
+    UpdateSidewaysScrolling();
 
     // Enter and Escape are taken before any control of the window sees them.
     qApp->installEventFilter(this);
@@ -216,12 +219,39 @@ void CTBListGuiBaseDlg::CreateList()
     m_list->setWordWrap(false);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setCornerButtonEnabled(false);
+    // The list runs from edge to edge of the window, between the toolbar and the status bar.
+    m_list->setFrameShape(QFrame::NoFrame);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &CTBListGuiBaseDlg::UpdateSidewaysScrolling);
+    connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0 && m_list->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            m_list->horizontalScrollBar()->setValue(0);
+    });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,
             &CTBListGuiBaseDlg::OnListRightClick);
     auto *remove = new QShortcut(QKeySequence::Delete, m_list);
     remove->setContext(Qt::WidgetWithChildrenShortcut);
     connect(remove, &QShortcut::activated, this, [this] { OnCommand(CommandListRemoveFile); });
+}
+
+void CTBListGuiBaseDlg::UpdateSidewaysScrolling()
+{
+    // The width rule gives the columns ten pixels more than the window has, so the list would
+    // always scroll sideways over a few pixels of empty Status column. Sideways scrolling is
+    // offered only when it would bring text into view: when the columns overflow the narrowest
+    // the list can be (with its vertical bar) by more than the room the status texts leave.
+    const QFontMetrics metrics(m_list->font());
+    int widestStatus = 0;
+    for (const ListStatus status : {Ready, Completed, Failed})
+        widestStatus = qMax(widestStatus, metrics.horizontalAdvance(StatusText(status)));
+    const int padding = 2 * metrics.averageCharWidth();
+    const int spare = m_list->columnWidth(3) - widestStatus - padding;
+    const int narrowest =
+        m_list->maximumViewportSize().width() - m_list->verticalScrollBar()->sizeHint().width();
+    const int overflow = m_list->horizontalHeader()->length() - narrowest;
+    m_list->setHorizontalScrollBarPolicy(overflow > spare ? Qt::ScrollBarAsNeeded
+                                                          : Qt::ScrollBarAlwaysOff);
 }
 
 QString CTBListGuiBaseDlg::statusPaneText(int pane) const
@@ -464,6 +494,8 @@ void CTBListGuiBaseDlg::dropEvent(QDropEvent *event)
 
 bool CTBListGuiBaseDlg::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list && event->type() == QEvent::Resize)
+        UpdateSidewaysScrolling();
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {

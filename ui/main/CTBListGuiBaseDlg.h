@@ -84,7 +84,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // Swallows Enter and Escape anywhere in the window, so neither closes it or presses a button.
+    // Swallows Enter and Escape anywhere in the window, so neither closes it or presses a button;
+    // follows the list's size.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -93,6 +94,7 @@ private:
     void CreateStatusBar();
     void CreateList();
     void InsertRow(const ListParams &entry, int index);
+    void UpdateSidewaysScrolling();
 
     void OnAddFiles();
     void OnAddFolder();
