@@ -34,11 +34,10 @@ public:
     }
 };
 
+// The office as the program registers it.
 void useTheRealOffice()
 {
-    RegisterOfficeBridge([](const QString &pdfPath, const QString &postScriptPath, QString *error) {
-        return ConvertPdfToPostScript(pdfPath, postScriptPath, error);
-    });
+    RegisterOfficeBridge(ConvertOfficePdfToPostScript);
 }
 
 } // namespace
