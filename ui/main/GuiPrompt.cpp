@@ -24,6 +24,8 @@ PromptAnswer GuiPrompt::showOnGuiThread(const PromptRequest &request)
 {
     QMessageBox box(m_owner.data());
     box.setWindowTitle(request.caption);
+    // The texts carry file names, which must show as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
     switch (request.icon) {
     case PromptIcon::Information:
