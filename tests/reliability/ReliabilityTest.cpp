@@ -375,6 +375,9 @@ TEST(ReliabilityTest, SettingsSaveKilledMidwayLeavesOldOrNewValues)
     };
     const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/slidemint/user.reg"_s;
     LoadSettings();
+    // Killed before its first save finished (a slow machine, a sanitizer build), the child leaves
+    // the values it started from: those are the old values.
+    const ConversionSettingsRecord before = ConversionSettings();
     for (const int delayUs : {0, 300, 1000, 3000, 7000, 15000, 30000}) {
         SCOPED_TRACE(delayUs);
         const pid_t child = fork();
@@ -398,6 +401,8 @@ TEST(ReliabilityTest, SettingsSaveKilledMidwayLeavesOldOrNewValues)
         ASSERT_TRUE(hive.parse(file.readAll(), &error)) << qPrintable(error);
         LoadSettings();
         const ConversionSettingsRecord &s = ConversionSettings();
+        if (s == before)
+            continue;
         const QChar letter = s.nFileFormat == 1 ? u'a' : u'b';
         EXPECT_TRUE(s.nFileFormat == 1 || s.nFileFormat == 4);
         EXPECT_EQ(s.strFolder, u"/folder/"_s + QString(2000, letter));
