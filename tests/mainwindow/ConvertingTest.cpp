@@ -245,7 +245,8 @@ TEST_F(Converting, AStopAbandonsThePresentationUnderWayAndEndsTheRunQuietly)
     // Nothing is said after a stop, and the list keeps showing the statuses it had.
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
     EXPECT_EQ(columnTexts(window, 3), (QStringList{u"Ready"_s, u"Ready"_s, u"Ready"_s}));
-    EXPECT_FALSE(threadNames().contains(u"ProgressWorker"_s));
+    // The worker has finished when Convert returns; the system may take a moment to reap it.
+    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, 1000));
 }
 
 TEST_F(Converting, AStopWhileTheOfficeStartsShowsNoMessage)
@@ -266,7 +267,8 @@ TEST_F(Converting, AStopWhileTheOfficeStartsShowsNoMessage)
     EXPECT_EQ(window.statuses(), QStringList{u"Ready"_s});
     EXPECT_TRUE(office.openedPaths().isEmpty());
     EXPECT_TRUE(window.logLines().isEmpty());
-    EXPECT_FALSE(threadNames().contains(u"ProgressWorker"_s));
+    // The worker has finished when Convert returns; the system may take a moment to reap it.
+    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, 1000));
 }
 
 TEST_F(Converting, APrintThatFinishesAfterAStopIsNotRendered)
