@@ -2,6 +2,7 @@
 
 #include "app/CommandLineOptions.h"
 #include "engine/ConversionHost.h"
+#include "engine/interpreter/PdfToPostScript.h"
 #include "engine/printing/PowerPointPrinting.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
@@ -38,6 +39,7 @@ bool ConvertPresentation(const QString &sourcePath, const QString &destinationPa
     QFile::remove(postScriptPath);
 
     const CommandLineOptionsRecord &options = CommandLineOptions();
+    const PrintJobFormat printJob(formatCode);
     if (!PrintToPostScript(mainWindow, sourcePath, options.firstPage, options.lastPage,
                            postScriptPath)) {
         if (mainWindow.lastFailure().isEmpty())

@@ -6,12 +6,16 @@
 #include "settings/ConversionSettings.h"
 
 #include <QFileInfo>
-
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Set by PrintJobFormat on the converting thread, read by the converter that the office bridge
+// calls on the same thread; atomic because the window and the list worker are different threads.
+std::atomic<int> printJobFormatCode{0};
 
 void setError(QString *error, const QString &text)
 {
@@ -85,17 +89,37 @@ bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPat
     return true;
 }
 
-int FlatteningResolution(const ConversionSettingsRecord &settings)
+int FlatteningResolution(const ConversionSettingsRecord &settings, int formatCode)
 {
-    const int finest = std::max({settings.JPGnResolution, settings.TIFFnResolution,
-                                 settings.BMPnResolution, settings.PNGnResolution,
-                                 settings.PCXnResolution});
-    return std::clamp(2 * finest, 300, 720);
+    constexpr int finestFlattening = 720;
+    const int raster = RasterResolution(formatCode, settings);
+    if (raster > 0)
+        return std::min(raster, finestFlattening);
+    const int finest =
+        std::max({settings.JPGnResolution, settings.TIFFnResolution, settings.BMPnResolution,
+                  settings.PNGnResolution, settings.PCXnResolution});
+    return std::clamp(finest, 300, finestFlattening);
+}
+
+PrintJobFormat::PrintJobFormat(int formatCode)
+{
+    printJobFormatCode = formatCode;
+}
+
+PrintJobFormat::~PrintJobFormat()
+{
+    printJobFormatCode = 0;
+}
+
+int PrintJobFormat::current()
+{
+    return printJobFormatCode;
 }
 
 bool ConvertOfficePdfToPostScript(const QString &pdfPath, const QString &postScriptPath,
                                   QString *error)
 {
-    return ConvertPdfToPostScript(pdfPath, postScriptPath, error,
-                                  FlatteningResolution(ConversionSettings()));
+    return ConvertPdfToPostScript(
+        pdfPath, postScriptPath, error,
+        FlatteningResolution(ConversionSettings(), PrintJobFormat::current()));
 }

@@ -17,12 +17,28 @@ struct ConversionSettingsRecord;
 bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPath, QString *error,
                             int rasterResolution = 0);
 
-// The flattening resolution for the current options: twice the finest raster resolution, within
-// 300..720 dpi. That keeps flattened content sharp in every output the options give, at several
-// times less cost than Ghostscript's own 720 dpi.
-int FlatteningResolution(const ConversionSettingsRecord &settings);
+// The flattening resolution for a print made for output format `formatCode` (1 JPG to 7 EPS):
+// a raster format's own resolution (at most 720), so that the flattened parts fall on the output's
+// pixel grid and look as they would rendered straight from the office's PDF, at a fraction of the
+// cost of a finer one. PostScript and EPS output keep the flattened parts as printed: they, and
+// a print for no known format, get the finest raster resolution of `settings`, within 300..720.
+int FlatteningResolution(const ConversionSettingsRecord &settings, int formatCode);
 
-// ConvertPdfToPostScript at the flattening resolution of ConversionSettings(): the converter the
-// office bridge is given.
+// Names the output format of the pages printed while it lives, for the office bridge's converter
+// below; prints outside of one are for no known format. Scopes do not nest.
+class PrintJobFormat
+{
+public:
+    explicit PrintJobFormat(int formatCode);
+    ~PrintJobFormat();
+    PrintJobFormat(const PrintJobFormat &) = delete;
+    PrintJobFormat &operator=(const PrintJobFormat &) = delete;
+
+    // The format code of the print under way, 0 when none is named.
+    static int current();
+};
+
+// ConvertPdfToPostScript at the flattening resolution that ConversionSettings() give the format
+// of the print under way: the converter the office bridge is given.
 bool ConvertOfficePdfToPostScript(const QString &pdfPath, const QString &postScriptPath,
                                   QString *error);

@@ -53,6 +53,14 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
+int RasterResolution(int formatCode, const ConversionSettingsRecord &settings)
+{
+    const int formatIndex = formatCode - 1;
+    if (!isValidOutputFormat(formatIndex))
+        return 0;
+    return rasterSettingsOf(static_cast<OutputFormat>(formatIndex), settings).resolution;
+}
+
 QString IncludeArgument(const QString &includePath)
 {
     if (!includePath.isEmpty())

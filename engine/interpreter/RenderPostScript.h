@@ -15,6 +15,10 @@ inline constexpr char16_t InterpreterProgramName[] = u"slidemk";
 // module has none.
 QString IncludeArgument(const QString &includePath);
 
+// The resolution, in dots per inch, that `formatCode` (1 JPG to 7 EPS) renders at with
+// `settings`; 0 for PostScript, EPS and codes outside 1 to 7, which have none.
+int RasterResolution(int formatCode, const ConversionSettingsRecord &settings);
+
 // The interpreter's argument vector for one run, in order: the program name, the include
 // argument, the fixed options, the options of `formatCode` (1 JPG to 7 EPS, taken from
 // `settings`), "-sOutputFile=" with `outputFileName` exactly as given, and the PostScript file.

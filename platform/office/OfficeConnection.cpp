@@ -325,6 +325,10 @@ void OfficeConnection::exportPdf(OfficeDocument &document, int first, int last,
     const css::beans::PropertyValue filterData[]{
         property("PageRange", css::uno::Any(toOU(u"%1-%2"_s.arg(first).arg(last)))),
         property("ExportHiddenSlides", css::uno::Any(true)),
+        // Pictures keep their own resolution. Reducing them costs the office a scale and a JPEG
+        // encoding per page on which a picture appears (a 3072x2373 background on 48 slides took
+        // 20 s), and the conversion resamples pictures to the output resolution anyway.
+        property("ReduceImageResolution", css::uno::Any(false)),
     };
     const css::beans::PropertyValue arguments[]{
         property("FilterName", css::uno::Any(OUString("impress_pdf_Export"))),

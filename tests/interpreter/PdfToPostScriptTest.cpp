@@ -3,6 +3,7 @@
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/RenderPostScript.h"
 #include "settings/ConversionSettings.h"
+#include "settings/OutputFormat.h"
 #include "tests/interpreter/ImageFacts.h"
 #include "tests/interpreter/InterpreterTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -100,3 +101,32 @@ TEST_F(PdfToPostScriptTest, RefusedWhileAnotherInstanceLives)
 }
 
 } // namespace
+
+TEST(FlatteningResolutionTest, FollowsTheOutputFormatOfThePrint)
+{
+    ConversionSettingsRecord settings;
+    settings.JPGnResolution = 96;
+    settings.TIFFnResolution = 200;
+    settings.BMPnResolution = 150;
+    settings.PNGnResolution = 1200;
+    settings.PCXnResolution = 72;
+    const struct
+    {
+        int formatCode;
+        int expected;
+    } cases[] = {
+        {FormatJpg + 1, 96},   // a raster format's own resolution
+        {FormatTiff + 1, 200}, //
+        {FormatPng + 1, 720},  // but never finer than Ghostscript's own
+        {FormatPs + 1, 720},   // PostScript: the finest raster resolution, within 300..720
+        {FormatEps + 1, 720},  //
+        {0, 720},              // no print job named
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FlatteningResolution(settings, c.formatCode), c.expected)
+            << "format code " << c.formatCode;
+
+    settings.PNGnResolution = 150;
+    EXPECT_EQ(FlatteningResolution(settings, FormatPs + 1), 300)
+        << "PostScript output is flattened at a printing resolution at least";
+}
