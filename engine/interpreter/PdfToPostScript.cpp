@@ -4,6 +4,7 @@
 #include "engine/interpreter/RenderPostScript.h"
 #include "engine/interpreter/StagedOutput.h"
 #include "settings/ConversionSettings.h"
+#include "settings/OutputFormat.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -95,9 +96,9 @@ int FlatteningResolution(const ConversionSettingsRecord &settings, int formatCod
     const int raster = RasterResolution(formatCode, settings);
     if (raster > 0)
         return std::min(raster, finestFlattening);
-    const int finest =
-        std::max({settings.JPGnResolution, settings.TIFFnResolution, settings.BMPnResolution,
-                  settings.PNGnResolution, settings.PCXnResolution});
+    int finest = 0;
+    for (int code = 1; code <= OutputFormatCount; ++code)
+        finest = std::max(finest, RasterResolution(code, settings));
     return std::clamp(finest, 300, finestFlattening);
 }
 
