@@ -69,8 +69,10 @@ long peakResidentKilobytes()
 }
 
 // Reports each entry as it starts; the entry's result is printed after the run, from the list.
-// The engine clears the host's failure reason after announcing the next entry, so the reason of
-// the entry before is still there when the next one is announced.
+// The engine clears the host's failure reason after announcing the next entry, so the reason why
+// the entry before could not be printed is still there when the next one is announced; a failed
+// render gives no reason. An entry's time runs from its start to the next one's: its print, and
+// the wait for the render of the entry before, which goes on meanwhile.
 class PrintingProgress : public ListProgress
 {
 public:

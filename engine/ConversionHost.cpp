@@ -4,13 +4,9 @@
 #include "engine/interpreter/RenderPostScript.h"
 
 bool ConversionHost::renderPostScript(const QString &postScriptPath, const QString &destinationPath,
-                                      int formatCode)
+                                      int formatCode, QString *error)
 {
+    const auto turn = TakeInterpreterTurn();
     CAPI interpreter;
-    QString error;
-    const bool rendered =
-        RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode, &error);
-    if (!rendered && !error.isEmpty())
-        noteFailure(error);
-    return rendered;
+    return RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode, error);
 }

@@ -13,14 +13,15 @@
 
 using namespace Qt::StringLiterals;
 
-QString TemporaryPostScriptPath()
+QString TemporaryPostScriptPath(int number)
 {
     const QString folder = GetTempFolder();
-    return folder.isEmpty() ? QString() : folder + u"temp0001.ps"_s;
+    return folder.isEmpty() ? QString()
+                            : folder + u"temp%1.ps"_s.arg(number, 4, 10, QLatin1Char('0'));
 }
 
-bool ConvertPresentation(const QString &sourcePath, const QString &destinationPath,
-                         ConversionHost &mainWindow, int formatCode)
+bool PrintPresentation(const QString &sourcePath, const QString &destinationPath,
+                       ConversionHost &mainWindow, int formatCode, const QString &postScriptPath)
 {
     if (formatCode <= 0 || formatCode > OutputFormatCount) {
         mainWindow.noteFailure(
@@ -30,7 +31,6 @@ bool ConvertPresentation(const QString &sourcePath, const QString &destinationPa
     }
     // Never fall back to a fixed name in the current folder: without the private folder there is
     // no safe place for the printed file.
-    const QString postScriptPath = TemporaryPostScriptPath();
     if (postScriptPath.isEmpty()) {
         mainWindow.noteFailure(u"the private temporary folder cannot be used"_s);
         return false;
@@ -51,16 +51,39 @@ bool ConvertPresentation(const QString &sourcePath, const QString &destinationPa
         mainWindow.noteFailure(u"the printed PostScript did not arrive in time"_s);
         return false;
     }
+    return true;
+}
+
+bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &postScriptPath,
+                               const QString &destinationPath, int formatCode, QString &error)
+{
+    struct RemovePrinted
+    {
+        const QString &path;
+        ~RemovePrinted() { QFile::remove(path); }
+    } removePrinted{postScriptPath};
     // A destination folder that does not exist yet is made, as "-o out/deck.png" asks for.
     const QString outputFolder = QFileInfo(destinationPath).absolutePath();
     if (!QDir().mkpath(outputFolder)) {
-        mainWindow.noteFailure(u"the folder %1 cannot be created"_s.arg(outputFolder));
-        QFile::remove(postScriptPath);
+        error = u"the folder %1 cannot be created"_s.arg(outputFolder);
         return false;
     }
-    const bool rendered = mainWindow.renderPostScript(postScriptPath, destinationPath, formatCode);
-    if (!rendered && mainWindow.lastFailure().isEmpty())
-        mainWindow.noteFailure(u"the images could not be written to %1"_s.arg(destinationPath));
-    QFile::remove(postScriptPath);
-    return rendered;
+    if (mainWindow.renderPostScript(postScriptPath, destinationPath, formatCode, &error))
+        return true;
+    if (error.isEmpty())
+        error = u"the images could not be written to %1"_s.arg(destinationPath);
+    return false;
+}
+
+bool ConvertPresentation(const QString &sourcePath, const QString &destinationPath,
+                         ConversionHost &mainWindow, int formatCode)
+{
+    const QString postScriptPath = TemporaryPostScriptPath();
+    if (!PrintPresentation(sourcePath, destinationPath, mainWindow, formatCode, postScriptPath))
+        return false;
+    QString error;
+    if (RenderPrintedPresentation(mainWindow, postScriptPath, destinationPath, formatCode, error))
+        return true;
+    mainWindow.noteFailure(error);
+    return false;
 }

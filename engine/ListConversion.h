@@ -21,8 +21,10 @@ public:
 
 // Converts, in list order, every entry that is not yet Completed into the format of the settings,
 // reporting progress, setting each entry's status and writing one log line per attempted entry.
-// A stop request ends the run before the next entry. At the end the destination folder may be
-// opened and the office is always quit. False only when the conversion could not start.
+// The office prints an entry while the entry before is rendered on a second thread; statuses and
+// log lines still come in list order. A stop request ends the run before the next entry. At the
+// end the destination folder may be opened and the office is always quit. False only when the
+// conversion could not start.
 bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress &progress);
 
 // "Current Converting ..<name>", cut to 127 units.

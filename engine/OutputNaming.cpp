@@ -31,6 +31,14 @@ bool isEpsPath(const QString &path)
     return FormatCodeFromPath(path) == FormatEps + 1;
 }
 
+// Whether output named by the settings alone gets a file per page. An EPS file holds one page.
+bool settingsSeparatePages()
+{
+    const ConversionSettingsRecord &settings = ConversionSettings();
+    return CommandLineOptions().separatePages || settings.bSeparate ||
+           settings.nFileFormat == FormatEps;
+}
+
 } // namespace
 
 const QStringList &OutputExtensions()
@@ -62,6 +70,17 @@ QString ComposeOutputPath(const QString &suffix, const QString &sourcePath, cons
     return (folder.endsWith(u'/') ? folder : folder + u'/') + name + extension;
 }
 
+QString SettingsOutputPath(const QString &sourcePath)
+{
+    const ConversionSettingsRecord &settings = ConversionSettings();
+    if (!isValidOutputFormat(settings.nFileFormat))
+        return {};
+    const QString folder = settings.nFolder == 1 ? settings.strFolder : QString();
+    return ComposeOutputPath(settingsSeparatePages() ? QString::fromUtf16(PageFilePattern)
+                                                     : QString(),
+                             sourcePath, folder, OutputExtensions()[settings.nFileFormat]);
+}
+
 bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, ConversionHost &mainWindow)
 {
     const ConversionSettingsRecord &settings = ConversionSettings();
@@ -78,16 +97,14 @@ bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, Convers
                                   ? destinationPath + pattern
                                   : ComposeOutputPath(pattern, destinationPath, {}, extension);
     } else {
-        if (!isValidOutputFormat(settings.nFileFormat)) {
+        destinationPath = SettingsOutputPath(sourcePath);
+        if (destinationPath.isEmpty()) {
             mainWindow.noteFailure(
                 u"the stored output format %1 is not one of the seven formats"_s.arg(
                     settings.nFileFormat));
             return false;
         }
-        separate = separate || settings.nFileFormat == FormatEps;
-        const QString folder = settings.nFolder == 1 ? settings.strFolder : QString();
-        destinationPath = ComposeOutputPath(separate ? pattern : QString(), sourcePath, folder,
-                                            OutputExtensions()[settings.nFileFormat]);
+        separate = settingsSeparatePages();
     }
 
     // Page files are never tested; the renderer replaces existing ones.

@@ -20,6 +20,10 @@ QString PathExtension(const QString &path);
 QString ComposeOutputPath(const QString &suffix, const QString &sourcePath, const QString &folder,
                           const QString &extension);
 
+// The path or page-file pattern that output named by the settings alone (no "-o") gets, before
+// any check; empty when the stored format is not one of the seven.
+QString SettingsOutputPath(const QString &sourcePath);
+
 // Settles where a conversion writes. `destinationPath` is what the user asked for ("-o"), or empty
 // to derive it from the settings; on return it is the path or page-file pattern to write. False
 // when this presentation must not be converted: the output is in use, the user declined to

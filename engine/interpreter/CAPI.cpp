@@ -1,6 +1,7 @@
 #include "engine/interpreter/CAPI.h"
 
 #include <QFile>
+#include <malloc.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +35,12 @@ bool bindEntry(const platform::DynamicLibrary &library, const char *name, Functi
 }
 
 } // namespace
+
+std::unique_lock<std::mutex> TakeInterpreterTurn()
+{
+    static std::mutex turn;
+    return std::unique_lock(turn);
+}
 
 CAPI::CAPI()
 {
@@ -87,6 +94,10 @@ CAPI::~CAPI()
     if (m_instance && m_entry.deleteInstance)
         m_entry.deleteInstance(m_instance);
     m_instance = nullptr;
+    // The interpreter's heap runs to tens of megabytes, and once freed it would stay in the
+    // allocator arena of the thread that ran it: a list, which renders on one thread and prints
+    // on another, would hold both.
+    malloc_trim(0);
     // Only the object that set the flag clears it: one refused while another lives must not
     // let a third one in.
     if (m_ownsLiveFlag)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <atomic>
+#include <mutex>
 
 // The entry points of the interpreter library (Ghostscript's gsapi interface). Thirteen are bound
 // in this order, and binding stops at the first one the library lacks; setArgEncoding is looked
@@ -36,6 +37,11 @@ struct InterpreterEntryPoints
 
 // True while an interpreter instance exists in this process; no second one is made meanwhile.
 extern std::atomic<bool> interpreterInstanceLive;
+
+// Threads that make interpreter instances take turns through this lock, so that one waits for the
+// other instead of failing: a list renders one presentation while the office prints the next, and
+// that print ends with an interpreter run of its own. Held for the instance's whole life.
+[[nodiscard]] std::unique_lock<std::mutex> TakeInterpreterTurn();
 
 // One interpreter instance over a freshly loaded library, made for one run and destroyed after
 // it. The interpreter never reads input (its standard input is at end of file) and everything it

@@ -42,6 +42,7 @@ bool ConvertPdfToPostScript(const QString &pdfPath, const QString &postScriptPat
         setError(error, u"The PDF file %1 is empty."_s.arg(pdfPath));
         return false;
     }
+    const auto turn = TakeInterpreterTurn();
     if (interpreterInstanceLive) {
         setError(error, u"Another Ghostscript interpreter is running in this process."_s);
         return false;

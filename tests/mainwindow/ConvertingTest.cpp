@@ -23,7 +23,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -47,14 +49,20 @@ public:
 
     // The window's own renderer (the real interpreter) instead of the stand-in.
     bool realRenderer = false;
+    // Called by the stand-in renderer with the output path before it writes; false fails the
+    // render.
+    std::function<bool(const QString &)> whileRendering;
 
     bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
-                          int formatCode) override
+                          int formatCode, QString *error) override
     {
         if (realRenderer)
-            return CToolbarListDlg::renderPostScript(postScriptPath, destinationPath, formatCode);
+            return CToolbarListDlg::renderPostScript(postScriptPath, destinationPath, formatCode,
+                                                     error);
         EXPECT_TRUE(QFileInfo(postScriptPath).isFile());
         EXPECT_EQ(formatCode, FormatPng + 1);
+        if (whileRendering && !whileRendering(destinationPath))
+            return false;
         testsupport::writeFile(FirstPageFileName(destinationPath), "image");
         return true;
     }
@@ -171,6 +179,60 @@ TEST_F(Converting, SkipsCompletedEntriesMovesTheBarAndLogsEachAttempt)
               (QStringList{u"Completed"_s, u"Completed"_s, u"Completed"_s}));
     EXPECT_EQ(window.statusPaneText(2), u"3 files converted successfully."_s);
     EXPECT_EQ(boxes.texts(), QStringList{u"Convert operation completed."_s});
+}
+
+TEST_F(Converting, TheOfficePrintsTheNextEntryWhileTheOneBeforeRendersAndResultsKeepListOrder)
+{
+    FakeEngineWindow window;
+    for (const QString &name : {u"a.ppt"_s, u"b.pptx"_s, u"c.pps"_s})
+        window.add(deck(name));
+    office.failOpening({u"b.pptx"_s});
+    // The first render lasts until the office has taken up the next entry, then fails: a run
+    // that printed only after rendering would never get there.
+    std::atomic<bool> overlapped = false;
+    window.whileRendering = [&](const QString &destination) {
+        if (!destination.endsWith(u"a.png"_s))
+            return true;
+        overlapped = waitUntil([&] { return office.openedPaths().size() >= 2; }, 5000);
+        return false;
+    };
+    BoxAnswerer boxes;
+
+    window.convert();
+
+    EXPECT_TRUE(overlapped);
+    EXPECT_EQ(window.statuses(), (QStringList{u"Failed"_s, u"Failed"_s, u"Completed"_s}));
+    EXPECT_EQ(
+        window.logLines(),
+        (QStringList{
+            deck(u"a.ppt"_s) + u" was converted into "_s + deck(u"a.png"_s) + u", failed"_s,
+            deck(u"b.pptx"_s) + u" was converted into "_s + deck(u"b.png"_s) + u", failed"_s,
+            deck(u"c.pps"_s) + u" was converted into "_s + deck(u"c.png"_s) + u" successfully"_s}));
+    // Nothing printed is left behind.
+    EXPECT_TRUE(QDir(GetTempFolder()).entryList({u"temp*.ps"_s}, QDir::Files).isEmpty());
+}
+
+TEST_F(Converting, ADeckNamedLikeTheOneRenderingIsAskedAboutItsOutput)
+{
+    // Two decks of one name, converted into one folder: the second one's question whether to
+    // replace the output comes after the first one has written it.
+    ConversionSettings().nFolder = 1;
+    ConversionSettings().strFolder = folder + u"/out"_s;
+    touch(folder + u"/other/a.ppt"_s);
+    FakeEngineWindow window;
+    window.add(deck(u"a.ppt"_s));
+    window.add(folder + u"/other/a.ppt"_s);
+    window.whileRendering = [](const QString &) {
+        QThread::msleep(300);
+        return true;
+    };
+    BoxAnswerer boxes({QMessageBox::No});
+
+    window.convert();
+
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(boxes.texts()[0], u"Do you want to replace the file: "_s + folder + u"/out/a.png"_s);
+    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Ready"_s}));
 }
 
 TEST_F(Converting, ReplaceAnsweredNoLeavesTheEntryAsItWas)

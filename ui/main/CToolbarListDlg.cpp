@@ -47,13 +47,15 @@ bool CToolbarListDlg::ConvertList(ProgressThreadData &threadData)
 }
 
 bool CToolbarListDlg::renderPostScript(const QString &postScriptPath,
-                                       const QString &destinationPath, int formatCode)
+                                       const QString &destinationPath, int formatCode,
+                                       QString *error)
 {
     if (m_stopRequested && m_stopRequested->load()) {
-        noteFailure(u"the conversion was stopped"_s);
+        if (error)
+            *error = u"the conversion was stopped"_s;
         return false;
     }
-    return ConversionHost::renderPostScript(postScriptPath, destinationPath, formatCode);
+    return ConversionHost::renderPostScript(postScriptPath, destinationPath, formatCode, error);
 }
 
 void CToolbarListDlg::ShowOptions()

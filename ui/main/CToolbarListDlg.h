@@ -29,7 +29,7 @@ public:
     // it has begun, and a long deck takes minutes, so a printed file that arrives after the user
     // stopped is not rendered at all.
     bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
-                          int formatCode) override;
+                          int formatCode, QString *error) override;
     void showUsageDialog(const QString &text, bool isError) override;
     void showMinimizedWindow() override;
 
@@ -38,6 +38,7 @@ protected:
 
 private:
     QStringList m_arguments;
-    // The stop flag of the list conversion under way; only the worker reads and writes it.
+    // The stop flag of the list conversion under way; set and cleared by the worker, read by the
+    // worker and its rendering thread while the list runs.
     const std::atomic<bool> *m_stopRequested = nullptr;
 };
