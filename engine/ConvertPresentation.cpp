@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -57,11 +58,7 @@ bool PrintPresentation(const QString &sourcePath, const QString &destinationPath
 bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &postScriptPath,
                                const QString &destinationPath, int formatCode, QString &error)
 {
-    struct RemovePrinted
-    {
-        const QString &path;
-        ~RemovePrinted() { QFile::remove(path); }
-    } removePrinted{postScriptPath};
+    const auto removePrinted = qScopeGuard([&postScriptPath] { QFile::remove(postScriptPath); });
     // A destination folder that does not exist yet is made, as "-o out/deck.png" asks for.
     const QString outputFolder = QFileInfo(destinationPath).absolutePath();
     if (!QDir().mkpath(outputFolder)) {

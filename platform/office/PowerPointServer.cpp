@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -225,11 +226,7 @@ private:
             fail(u"page %1 does not exist: the presentation ends with slide %2"_s.arg(first).arg(
                 count));
         const QString pdf = office.newPdfPath();
-        struct RemovePdf
-        {
-            const QString &path;
-            ~RemovePdf() { QFile::remove(path); }
-        } removePdf{pdf};
+        const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
         officeCall([&] { office.exportPdf(m_state->loaded, first, std::min(last, count), pdf); });
         writePostScript(*m_state->session, pdf, target);
     }

@@ -121,6 +121,13 @@ protected:
 
     QString deck(const QString &name) const { return folder + u'/' + name; }
 
+    // The log line of deck `name` of the test's folder converted into `image` beside it.
+    QString logLine(const QString &name, const QString &image, bool converted) const
+    {
+        return deck(name) + u" was converted into "_s + deck(image) +
+               (converted ? u" successfully"_s : u", failed"_s);
+    }
+
     // Records every value the bar takes. The office start is held until the recording is
     // connected, so no report can pass unseen.
     void recordProgress(QList<int> &values)
@@ -167,10 +174,8 @@ TEST_F(Converting, SkipsCompletedEntriesMovesTheBarAndLogsEachAttempt)
     EXPECT_EQ(percents, (QList<int>{33, 66, 100}));
     EXPECT_EQ(office.openedPaths(), (QStringList{deck(u"a.ppt"_s), deck(u"c.pps"_s)}));
     EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Completed"_s, u"Completed"_s}));
-    EXPECT_EQ(window.logLines(), (QStringList{deck(u"a.ppt"_s) + u" was converted into "_s +
-                                                  deck(u"a.png"_s) + u" successfully"_s,
-                                              deck(u"c.pps"_s) + u" was converted into "_s +
-                                                  deck(u"c.png"_s) + u" successfully"_s}));
+    EXPECT_EQ(window.logLines(), (QStringList{logLine(u"a.ppt"_s, u"a.png"_s, true),
+                                              logLine(u"c.pps"_s, u"c.png"_s, true)}));
     EXPECT_TRUE(QFileInfo::exists(deck(u"a.png"_s)));
     EXPECT_FALSE(QFileInfo::exists(deck(u"b.png"_s)));
     EXPECT_EQ(office.quitCount(), 1);
@@ -202,12 +207,9 @@ TEST_F(Converting, TheOfficePrintsTheNextEntryWhileTheOneBeforeRendersAndResults
 
     EXPECT_TRUE(overlapped);
     EXPECT_EQ(window.statuses(), (QStringList{u"Failed"_s, u"Failed"_s, u"Completed"_s}));
-    EXPECT_EQ(
-        window.logLines(),
-        (QStringList{
-            deck(u"a.ppt"_s) + u" was converted into "_s + deck(u"a.png"_s) + u", failed"_s,
-            deck(u"b.pptx"_s) + u" was converted into "_s + deck(u"b.png"_s) + u", failed"_s,
-            deck(u"c.pps"_s) + u" was converted into "_s + deck(u"c.png"_s) + u" successfully"_s}));
+    EXPECT_EQ(window.logLines(), (QStringList{logLine(u"a.ppt"_s, u"a.png"_s, false),
+                                              logLine(u"b.pptx"_s, u"b.png"_s, false),
+                                              logLine(u"c.pps"_s, u"c.png"_s, true)}));
     // Nothing printed is left behind.
     EXPECT_TRUE(QDir(GetTempFolder()).entryList({u"temp*.ps"_s}, QDir::Files).isEmpty());
 }
@@ -266,12 +268,9 @@ TEST_F(Converting, EveryEntryFailingStillEndsTheRunNormally)
     window.convert();
 
     EXPECT_EQ(window.statuses(), (QStringList{u"Failed"_s, u"Failed"_s, u"Failed"_s}));
-    EXPECT_EQ(
-        window.logLines(),
-        (QStringList{
-            deck(u"a.ppt"_s) + u" was converted into "_s + deck(u"a.png"_s) + u", failed"_s,
-            deck(u"b.pptx"_s) + u" was converted into "_s + deck(u"b.png"_s) + u", failed"_s,
-            deck(u"c.pps"_s) + u" was converted into "_s + deck(u"c.png"_s) + u", failed"_s}));
+    EXPECT_EQ(window.logLines(), (QStringList{logLine(u"a.ppt"_s, u"a.png"_s, false),
+                                              logLine(u"b.pptx"_s, u"b.png"_s, false),
+                                              logLine(u"c.pps"_s, u"c.png"_s, false)}));
     EXPECT_EQ(columnTexts(window, 3), (QStringList{u"Failed"_s, u"Failed"_s, u"Failed"_s}));
     EXPECT_EQ(window.statusPaneText(2), u"0 files converted successfully."_s);
     EXPECT_EQ(boxes.texts(), QStringList{u"Convert operation completed."_s});
