@@ -1,7 +1,6 @@
 #include "app/CToolbarListApp.h"
 
 #include "app/CommandLineMode.h"
-#include "engine/interpreter/PdfToPostScript.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
@@ -69,9 +68,8 @@ int RunSlidemint(int argc, char **argv)
     QApplication::setApplicationDisplayName(u"Slidemint"_s);
     QApplication::setApplicationVersion(QStringLiteral(SLIDEMINT_VERSION));
 
-    // The presentation program behind the automation layer: LibreOffice, with Ghostscript
-    // turning its PDF into the printer's PostScript.
-    RegisterOfficeBridge(ConvertOfficePdfToPostScript);
+    // The presentation program behind the automation layer: LibreOffice, printing to PDF.
+    RegisterOfficeBridge();
 
     GuiPrompt guiPrompt;
     QtDesktopLauncher desktop;

@@ -18,7 +18,6 @@
 
 #include "engine/ConversionHost.h"
 #include "engine/ListConversion.h"
-#include "engine/interpreter/PdfToPostScript.h"
 #include "platform/office/OfficeBridge.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
@@ -175,7 +174,7 @@ int main(int argc, char **argv)
          {&settings.JPGnResolution, &settings.TIFFnResolution, &settings.BMPnResolution,
           &settings.PNGnResolution, &settings.PCXnResolution})
         *field = resolution;
-    RegisterOfficeBridge(ConvertOfficePdfToPostScript);
+    RegisterOfficeBridge();
 
     ConversionList list;
     for (const QString &deck : decks)

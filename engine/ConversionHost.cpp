@@ -1,12 +1,14 @@
 #include "engine/ConversionHost.h"
 
 #include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPostScript.h"
 
 bool ConversionHost::renderPostScript(const QString &postScriptPath, const QString &destinationPath,
                                       int formatCode, QString *error)
 {
     const auto turn = TakeInterpreterTurn();
+    ChoosePdfInterpreter();
     CAPI interpreter;
     return RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode, error);
 }

@@ -2,10 +2,11 @@
 
 #include "app/CommandLineOptions.h"
 #include "engine/ConversionHost.h"
-#include "engine/interpreter/PdfToPostScript.h"
+#include "engine/interpreter/CAPI.h"
 #include "engine/printing/PowerPointPrinting.h"
 #include "settings/OutputFormat.h"
-#include "shell/FolderHelpers.h"
+#include "platform/RunTempFolder.h"
+#include "platform/automation/Automation.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,15 @@
 
 using namespace Qt::StringLiterals;
 
-QString TemporaryPostScriptPath(int number)
+QString TemporaryPrintPath(int number)
 {
-    const QString folder = GetTempFolder();
+    const QString folder = platform::runTempFolder();
     return folder.isEmpty() ? QString()
-                            : folder + u"temp%1.ps"_s.arg(number, 4, 10, QLatin1Char('0'));
+                            : folder + u"print%1.pdf"_s.arg(number, 4, 10, QLatin1Char('0'));
 }
 
 bool PrintPresentation(const QString &sourcePath, const QString &destinationPath,
-                       ConversionHost &mainWindow, int formatCode, const QString &postScriptPath)
+                       ConversionHost &mainWindow, int formatCode, const QString &printPath)
 {
     if (formatCode <= 0 || formatCode > OutputFormatCount) {
         mainWindow.noteFailure(
@@ -32,40 +33,39 @@ bool PrintPresentation(const QString &sourcePath, const QString &destinationPath
     }
     // Never fall back to a fixed name in the current folder: without the private folder there is
     // no safe place for the printed file.
-    if (postScriptPath.isEmpty()) {
+    if (printPath.isEmpty()) {
         mainWindow.noteFailure(u"the private temporary folder cannot be used"_s);
         return false;
     }
     // A file left by an earlier failed run must not pass as this run's output.
-    QFile::remove(postScriptPath);
+    QFile::remove(printPath);
 
     const CommandLineOptionsRecord &options = CommandLineOptions();
-    const PrintJobFormat printJob(formatCode);
     if (!PrintToPostScript(mainWindow, sourcePath, options.firstPage, options.lastPage,
-                           postScriptPath)) {
+                           printPath)) {
         if (mainWindow.lastFailure().isEmpty())
             mainWindow.noteFailure(u"the office could not print the presentation"_s);
-        QFile::remove(postScriptPath);
+        QFile::remove(printPath);
         return false;
     }
-    if (!WaitForPostScriptFile(postScriptPath)) {
-        mainWindow.noteFailure(u"the printed PostScript did not arrive in time"_s);
+    if (!WaitForPostScriptFile(printPath)) {
+        mainWindow.noteFailure(u"the printed file did not arrive in time"_s);
         return false;
     }
     return true;
 }
 
-bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &postScriptPath,
+bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &printPath,
                                const QString &destinationPath, int formatCode, QString &error)
 {
-    const auto removePrinted = qScopeGuard([&postScriptPath] { QFile::remove(postScriptPath); });
+    const auto removePrinted = qScopeGuard([&printPath] { QFile::remove(printPath); });
     // A destination folder that does not exist yet is made, as "-o out/deck.png" asks for.
     const QString outputFolder = QFileInfo(destinationPath).absolutePath();
     if (!QDir().mkpath(outputFolder)) {
         error = u"the folder %1 cannot be created"_s.arg(outputFolder);
         return false;
     }
-    if (mainWindow.renderPostScript(postScriptPath, destinationPath, formatCode, &error))
+    if (mainWindow.renderPostScript(printPath, destinationPath, formatCode, &error))
         return true;
     if (error.isEmpty())
         error = u"the images could not be written to %1"_s.arg(destinationPath);
@@ -75,12 +75,18 @@ bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &postSc
 bool ConvertPresentation(const QString &sourcePath, const QString &destinationPath,
                          ConversionHost &mainWindow, int formatCode)
 {
-    const QString postScriptPath = TemporaryPostScriptPath();
-    if (!PrintPresentation(sourcePath, destinationPath, mainWindow, formatCode, postScriptPath))
+    const QString printPath = TemporaryPrintPath();
+    if (!PrintPresentation(sourcePath, destinationPath, mainWindow, formatCode, printPath))
         return false;
     QString error;
-    if (RenderPrintedPresentation(mainWindow, postScriptPath, destinationPath, formatCode, error))
+    if (RenderPrintedPresentation(mainWindow, printPath, destinationPath, formatCode, error))
         return true;
     mainWindow.noteFailure(error);
     return false;
+}
+
+void StopConversionUnderWay()
+{
+    AbandonInterpreterRuns();
+    platform::automation::AbandonCurrentCall();
 }

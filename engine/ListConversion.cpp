@@ -3,6 +3,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/ConvertPresentation.h"
 #include "engine/OutputNaming.h"
+#include "engine/interpreter/CAPI.h"
 #include "engine/printing/PowerPointPrinting.h"
 #include "log/CConversionLog.h"
 #include "platform/DesktopLauncher.h"
@@ -38,8 +39,7 @@ void RecordResult(ConversionHost &mainWindow, ListParams &entry, const QString &
 }
 
 // Renders one printed entry on a thread of its own while the office prints the next entry: the
-// office works in a process of its own, so the two stages run side by side. The interpreter's runs
-// take turns, so the next print's conversion to PostScript waits for this render to end.
+// office works in a process of its own, so the two stages run side by side.
 class BackgroundRender
 {
 public:
@@ -51,14 +51,14 @@ public:
     BackgroundRender &operator=(const BackgroundRender &) = delete;
 
     // Starts rendering `entry`'s printed file; the one before must have finished.
-    void start(ListParams &entry, const QString &postScriptPath, const QString &destination,
+    void start(ListParams &entry, const QString &printPath, const QString &destination,
                int formatCode)
     {
         m_entry = &entry;
         m_destination = destination;
-        m_thread = std::thread([this, postScriptPath, formatCode] {
+        m_thread = std::thread([this, printPath, formatCode] {
             QString error;
-            m_rendered = RenderPrintedPresentation(m_mainWindow, postScriptPath, m_destination,
+            m_rendered = RenderPrintedPresentation(m_mainWindow, printPath, m_destination,
                                                    formatCode, error);
         });
     }
@@ -91,6 +91,7 @@ private:
 
 bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress &progress)
 {
+    AllowInterpreterRuns();
     if (!PrepareConversion(mainWindow))
         return false;
     const qsizetype count = list.size();
@@ -118,16 +119,16 @@ bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress 
         mainWindow.clearFailure();
         if (!MakeOutputPath(destination, entry->filePath, mainWindow))
             continue;
-        const QString postScriptPath = TemporaryPostScriptPath(printFile);
+        const QString printPath = TemporaryPrintPath(printFile);
         const bool printed =
-            PrintPresentation(entry->filePath, destination, mainWindow, formatCode, postScriptPath);
+            PrintPresentation(entry->filePath, destination, mainWindow, formatCode, printPath);
         // Results are recorded in list order: the entry before first.
         render.finish();
         if (!printed) {
             RecordResult(mainWindow, *entry, destination, false);
             continue;
         }
-        render.start(*entry, postScriptPath, destination, formatCode);
+        render.start(*entry, printPath, destination, formatCode);
         printFile = 3 - printFile;
     }
     // The office quits while the last entry renders.

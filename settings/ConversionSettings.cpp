@@ -57,12 +57,21 @@ std::unique_ptr<RegistryKey> openSettingsKey()
     return key;
 }
 
-bool ReadBoolValue(const RegistryKey *key, const QString &valueName)
+// A flag stored as "TRUE" or "FALSE"; `absent` when the value is missing (a flag added after the
+// user's settings were first written keeps its default).
+bool ReadBoolValue(const RegistryKey *key, const QString &valueName, bool absent = false)
 {
     Value value;
-    if (!key || key->queryValue(valueName, &value, textBufferBytes) != Status::Success)
+    if (!key)
         return false;
-    return value.toText().trimmed() == u"TRUE"_s;
+    switch (key->queryValue(valueName, &value, textBufferBytes)) {
+    case Status::Success:
+        return value.toText().trimmed() == u"TRUE"_s;
+    case Status::NotFound:
+        return absent;
+    default:
+        return false;
+    }
 }
 
 void WriteBoolValue(RegistryKey *key, const QString &valueName, qint32 flag)
@@ -96,6 +105,7 @@ void SetDefaultSettings()
     s.nConvertArea = 0;
     s.bExplorer = 0;
     s.bSeparate = 0;
+    s.bSmoothEdges = 1;
     s.strFolder = AppendPathSeparator(GetSpecialFolderPath(CSIDL_PERSONAL));
     s.nFolder = 0;
     s.nFileFormat = 0;
@@ -121,6 +131,7 @@ void LoadSettings()
     s.nConvertArea = ReadBoolValue(key.get(), u"nConvertArea"_s);
     s.bExplorer = ReadBoolValue(key.get(), u"bExplorer"_s);
     s.bSeparate = ReadBoolValue(key.get(), u"bSeparate"_s);
+    s.bSmoothEdges = ReadBoolValue(key.get(), u"bSmoothEdges"_s, true);
     ReadFolderValue(key.get());
     for (const DwordField &entry : dwordFields) {
         Value value;
@@ -139,6 +150,7 @@ void SaveSettings()
     WriteBoolValue(key.get(), u"nConvertArea"_s, s.nConvertArea);
     WriteBoolValue(key.get(), u"bExplorer"_s, s.bExplorer);
     WriteBoolValue(key.get(), u"bSeparate"_s, s.bSeparate);
+    WriteBoolValue(key.get(), u"bSmoothEdges"_s, s.bSmoothEdges);
     key->setValue(u"strFolder"_s, Value::fromString(s.strFolder));
     for (const DwordField &entry : dwordFields)
         key->setValue(name(entry.name), Value::fromDword(static_cast<quint32>(s.*entry.field)));

@@ -13,6 +13,8 @@ struct ConversionSettingsRecord
     QString strFolder;
     qint32 bExplorer = 0;
     qint32 bSeparate = 0;
+    // Text and lines drawn with smoothed edges where the output can show shades.
+    qint32 bSmoothEdges = 0;
     qint32 JPGnResolution = 0;
     qint32 JPGnColors = 0;
     qint32 JPGnQuanlity = 0;

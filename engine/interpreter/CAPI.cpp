@@ -1,5 +1,7 @@
 #include "engine/interpreter/CAPI.h"
 
+#include "platform/RunTempFolder.h"
+
 #include <QFile>
 #include <malloc.h>
 #include <vector>
@@ -9,6 +11,23 @@ using namespace Qt::StringLiterals;
 std::atomic<bool> interpreterInstanceLive{false};
 
 namespace {
+
+std::atomic<bool> runsAbandoned{false};
+
+// The file whose presence tells a run under way to stop, in this process's own folder.
+QString stopFilePath()
+{
+    const QString folder = platform::runTempFolder();
+    return folder.isEmpty() ? QString() : folder + u"stop"_s;
+}
+
+// A PostScript string literal of `text`.
+QString postScriptString(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'(', u"\\("_s).replace(u')', u"\\)"_s);
+    return u'(' + escaped + u')';
+}
 
 constexpr int argumentEncodingUtf8 = 1;
 
@@ -35,6 +54,40 @@ bool bindEntry(const platform::DynamicLibrary &library, const char *name, Functi
 }
 
 } // namespace
+
+void AbandonInterpreterRuns()
+{
+    runsAbandoned = true;
+    const QString stopFile = stopFilePath();
+    if (!stopFile.isEmpty())
+        QFile(stopFile).open(QIODevice::WriteOnly);
+}
+
+void AllowInterpreterRuns()
+{
+    runsAbandoned = false;
+    const QString stopFile = stopFilePath();
+    if (!stopFile.isEmpty())
+        QFile::remove(stopFile);
+}
+
+QStringList StopCheckArguments()
+{
+    const QString stopFile = stopFilePath();
+    if (stopFile.isEmpty())
+        return {};
+    // EndPage runs after every page is drawn and before it is written: while the stop file
+    // exists, the run quits there, and the page is not written.
+    return {u"--permit-file-read="_s + stopFile, u"-c"_s,
+            u"<< /EndPage { "_s + postScriptString(stopFile) +
+                u" status { pop pop pop pop quit } if exch pop 2 ne } >> setpagedevice"_s,
+            u"-f"_s};
+}
+
+bool InterpreterRunsAbandoned()
+{
+    return runsAbandoned;
+}
 
 std::unique_lock<std::mutex> TakeInterpreterTurn()
 {
@@ -114,7 +167,7 @@ int CAPI::runArguments()
 {
     // An instance whose streams could not be taken over would print to the real terminal and
     // could read the keyboard; it is not run.
-    if (!m_ready || m_exited || arguments.isEmpty()) {
+    if (!m_ready || m_exited || arguments.isEmpty() || runsAbandoned) {
         arguments.clear();
         return InterpreterFatal;
     }

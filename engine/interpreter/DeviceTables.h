@@ -17,6 +17,11 @@ QStringList ColourChoiceLabels(OutputFormat format);
 // index lies outside the format's table (a hand-edited setting) or the format has no colours.
 QString ColourChoiceDevice(OutputFormat format, int index);
 
+// Whether the device of colour choice `index` shows intermediate shades (24-bit, 12-bit, CMYK
+// with 8 bits a component, greyscale), so that smoothing its edges helps; false for bilevel and
+// palette devices and outside the table.
+bool ColourChoiceShowsShades(OutputFormat format, int index);
+
 // "1", "1.5", "2", "3".
 const QStringList &LanguageLevels();
 // The level text at `index`, or an empty text outside the list.

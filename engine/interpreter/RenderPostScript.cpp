@@ -2,11 +2,13 @@
 
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/DeviceTables.h"
+#include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/StagedOutput.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,12 @@ RasterSettings rasterSettingsOf(OutputFormat format, const ConversionSettingsRec
     return {format, 0, 0};
 }
 
+// Settings the interpreter would take, but only to fail with an error code or to exhaust memory.
+constexpr int lowestResolution = 10;
+constexpr int highestResolution = 2400;
+constexpr int lowestJpegQuality = 0;
+constexpr int highestJpegQuality = 100;
+
 QString describeResult(int code)
 {
     const QString name = InterpreterErrorName(code);
@@ -69,17 +77,31 @@ QString IncludeArgument(const QString &includePath)
     return u"-I"_s + system + u"/lib:"_s + system + u"/fonts"_s;
 }
 
+QStringList FixedInterpreterArguments(const QString &includePath)
+{
+    return {QString::fromUtf16(InterpreterProgramName),
+            IncludeArgument(includePath),
+            u"-q"_s,
+            u"-dNOPAUSE"_s,
+            u"-dSAFER"_s,
+            u"-dAutoRotatePages=/All"_s,
+            u"-dBATCH"_s};
+}
+
+int PostScriptFlatteningResolution(const ConversionSettingsRecord &settings)
+{
+    int finest = 0;
+    for (int code = 1; code <= OutputFormatCount; ++code)
+        finest = std::max(finest, RasterResolution(code, settings));
+    return std::clamp(finest, 300, 720);
+}
+
 QStringList BuildInterpreterArguments(const QString &postScriptPath, const QString &outputFileName,
                                       int formatCode, const QString &includePath,
-                                      const ConversionSettingsRecord &settings, QString *error)
+                                      const ConversionSettingsRecord &settings, QString *error,
+                                      const QStringList &pdfInterpreterOptions)
 {
-    QStringList arguments{QString::fromUtf16(InterpreterProgramName),
-                          IncludeArgument(includePath),
-                          u"-q"_s,
-                          u"-dNOPAUSE"_s,
-                          u"-dSAFER"_s,
-                          u"-dAutoRotatePages=/All"_s,
-                          u"-dBATCH"_s};
+    QStringList arguments = FixedInterpreterArguments(includePath) + pdfInterpreterOptions;
 
     const int formatIndex = formatCode - 1;
     if (isValidOutputFormat(formatIndex)) {
@@ -97,14 +119,32 @@ QStringList BuildInterpreterArguments(const QString &postScriptPath, const QStri
             // Ghostscript dropped pswrite and epswrite; these are their successors. They accept
             // the language level but write level 2 PostScript whatever it says.
             arguments << (format == FormatPs ? u"-sDEVICE=ps2write"_s : u"-sDEVICE=eps2write"_s)
-                      << u"-dLanguageLevel="_s + level;
+                      << u"-dLanguageLevel="_s + level
+                      << u"-r"_s + QString::number(PostScriptFlatteningResolution(settings));
         } else {
             const RasterSettings raster = rasterSettingsOf(format, settings);
             const QString device = ColourChoiceDevice(format, raster.colourChoice);
+            const QString formatName = FormatNames()[formatIndex];
             if (device.isEmpty()) {
                 setError(error, u"The stored colour choice %1 of the %2 is not one that can be "
                                 u"chosen."_s.arg(raster.colourChoice)
-                                    .arg(FormatNames()[formatIndex]));
+                                    .arg(formatName));
+                return {};
+            }
+            if (raster.resolution < lowestResolution || raster.resolution > highestResolution) {
+                setError(error, u"The resolution of the %1, %2 dpi, is outside %3 to %4 dpi: "
+                                u"choose another one in the options."_s.arg(formatName)
+                                    .arg(raster.resolution)
+                                    .arg(lowestResolution)
+                                    .arg(highestResolution));
+                return {};
+            }
+            if (format == FormatJpg && (settings.JPGnQuanlity < lowestJpegQuality ||
+                                        settings.JPGnQuanlity > highestJpegQuality)) {
+                setError(error, u"The JPEG quality %1 is outside %2 to %3: choose another one in "
+                                u"the options."_s.arg(settings.JPGnQuanlity)
+                                    .arg(lowestJpegQuality)
+                                    .arg(highestJpegQuality));
                 return {};
             }
             arguments << u"-sDEVICE="_s + device;
@@ -112,6 +152,8 @@ QStringList BuildInterpreterArguments(const QString &postScriptPath, const QStri
                 arguments << u"-dJPEGQ="_s + QString::number(settings.JPGnQuanlity);
             const QString resolution = QString::number(raster.resolution);
             arguments << u"-r"_s + resolution + u'x' + resolution;
+            if (settings.bSmoothEdges && ColourChoiceShowsShades(format, raster.colourChoice))
+                arguments << u"-dTextAlphaBits=4"_s << u"-dGraphicsAlphaBits=4"_s;
         }
     }
 
@@ -147,22 +189,30 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
     QString argumentError;
     // An absolute input path never starts with '-', '@' or '%', which the interpreter would read
     // as an option, an argument file or a device.
-    const QStringList arguments = BuildInterpreterArguments(
+    QStringList arguments = BuildInterpreterArguments(
         QFileInfo(postScriptPath).absoluteFilePath(), output.interpreterOutputName(), formatCode,
-        interpreter.includePath, ConversionSettings(), &argumentError);
+        interpreter.includePath, ConversionSettings(), &argumentError,
+        ChosenPdfInterpreterOptions());
     if (arguments.isEmpty()) {
         setError(error, argumentError);
         return false;
     }
+    const QString input = arguments.takeLast();
+    arguments << StopCheckArguments() << input;
     for (const QString &argument : arguments)
         interpreter.arguments.append(interpreter.narrowArgument(argument));
     const int result = interpreter.runArguments();
+    // A stopped run keeps nothing: its staged files go with `output`.
+    if (InterpreterRunsAbandoned()) {
+        setError(error, u"The conversion was stopped."_s);
+        return false;
+    }
 
     // Whatever the interpreter wrote goes into place, also after a failure part-way.
     QString moveError;
     const int written = output.moveIntoPlace(&moveError);
     if (result < 0) {
-        setError(error, u"Ghostscript could not render the PostScript file: error %1."_s.arg(
+        setError(error, u"Ghostscript could not render the printed file: error %1."_s.arg(
                             describeResult(result)));
         return false;
     }

@@ -19,20 +19,32 @@ QString IncludeArgument(const QString &includePath);
 // `settings`; 0 for PostScript, EPS and codes outside 1 to 7, which have none.
 int RasterResolution(int formatCode, const ConversionSettingsRecord &settings);
 
-// The interpreter's argument vector for one run, in order: the program name, the include
-// argument, the fixed options, the options of `formatCode` (1 JPG to 7 EPS, taken from
-// `settings`), "-sOutputFile=" with `outputFileName` exactly as given, and the PostScript file.
-// A format code outside 1 to 7 adds no format options. Empty, with `error` set, when the stored
-// colour choice or language level of the format lies outside its table.
+// The start of every run: the program name, the include argument and the fixed options.
+QStringList FixedInterpreterArguments(const QString &includePath);
+
+// The resolution at which PostScript and EPS output draw what PostScript cannot express
+// (transparency above all) into images: the finest raster resolution of `settings`, within
+// 300..720, so that those parts stay sharp at a printing resolution at least.
+int PostScriptFlatteningResolution(const ConversionSettingsRecord &settings);
+
+// The interpreter's argument vector for one run, in order: the fixed arguments,
+// `pdfInterpreterOptions`, the options of `formatCode` (1 JPG to 7 EPS, taken from `settings`;
+// with bSmoothEdges, smoothed text and graphics on devices that show shades), "-sOutputFile="
+// with `outputFileName` exactly as given, and the file to render. A format code outside 1 to 7
+// adds no format options. Empty, with `error` set, when a stored setting of the format cannot be
+// used: a colour choice or language level outside its table, a resolution outside 10 to 2400
+// dpi, a JPEG quality outside 0 to 100.
 QStringList BuildInterpreterArguments(const QString &postScriptPath, const QString &outputFileName,
                                       int formatCode, const QString &includePath,
                                       const ConversionSettingsRecord &settings,
-                                      QString *error = nullptr);
+                                      QString *error = nullptr,
+                                      const QStringList &pdfInterpreterOptions = {});
 
-// Renders a PostScript file into the files of one format with the settings in
-// ConversionSettings(). `outputPath` is the file to write, or with "_%04d" in it the pattern of
-// one file per page; the files get exactly that name, whatever characters it holds. True when
-// the interpreter accepted the run and at least one non-empty file was written; `error` then says
-// why not, in words for the user.
+// Renders the printed file (the office's PDF, or PostScript) into the files of one format with
+// the settings in ConversionSettings() and the PDF interpreter that ChoosePdfInterpreter found.
+// `outputPath` is the file to write, or with "_%04d" in it the pattern of one file per page; the
+// files get exactly that name, whatever characters it holds. True when the interpreter accepted
+// the run and at least one non-empty file was written; `error` then says why not, in words for
+// the user. A run ended by AbandonInterpreterRuns keeps no file.
 bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
                       int formatCode, QString *error = nullptr);

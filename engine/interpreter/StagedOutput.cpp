@@ -1,6 +1,6 @@
 #include "engine/interpreter/StagedOutput.h"
 
-#include "platform/PlatformPaths.h"
+#include "platform/RunTempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,7 @@ bool moveFile(const QString &from, const QString &to, QString *error)
 } // namespace
 
 StagedOutput::StagedOutput(const QString &outputPath, bool pageFiles)
-    : StagedOutput(outputPath, pageFiles, platform::privateTempFolder())
+    : StagedOutput(outputPath, pageFiles, platform::runTempFolder())
 {}
 
 StagedOutput::StagedOutput(const QString &outputPath, bool pageFiles, const QString &privateFolder)

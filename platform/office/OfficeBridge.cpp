@@ -5,12 +5,10 @@
 #include "platform/office/PowerPointAutomation.h"
 #include "platform/office/PowerPointServer.h"
 
-void RegisterOfficeBridge(PdfToPostScriptFunction pdfToPostScript)
+void RegisterOfficeBridge()
 {
     platform::automation::ServerRegistry::registerServer(
-        powerpoint::ProgrammaticId, [convert = std::move(pdfToPostScript)] {
-            return platform::office::CreatePowerPointApplication(convert);
-        });
+        powerpoint::ProgrammaticId, [] { return platform::office::CreatePowerPointApplication(); });
     // The progress dialog's Stop reaches the bridge through the automation layer.
     platform::automation::setAbandonHandler(AbandonOfficeJob);
 }

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform::automation;
@@ -73,14 +74,10 @@ void requireArguments(int dispatchId, const QList<Variant> &arguments,
     }
 }
 
-// What all objects of one application share: its office and the way to PostScript.
+// What all objects of one application share: its office.
 struct Session
 {
-    explicit Session(PdfToPostScriptFunction convert)
-        : pdfToPostScript(std::move(convert))
-    {}
     OfficeInstance office;
-    PdfToPostScriptFunction pdfToPostScript;
     bool quit = false;
 };
 
@@ -104,22 +101,28 @@ struct DocumentState
     }
 };
 
-// Writes the PostScript under a temporary name beside the target and renames it into place once
-// complete, so the target exists only when it is whole.
-void writePostScript(Session &session, const QString &pdfPath, const QString &target)
+// Moves the exported PDF to the print file. A rename makes the target exist only when it is
+// whole; across file systems the copy is made under a temporary name beside the target first.
+void putPrintFileInPlace(const QString &pdfPath, const QString &target)
 {
     const QFileInfo targetInfo(target);
+    const QByteArray destination = QFile::encodeName(targetInfo.absoluteFilePath());
+    if (std::rename(QFile::encodeName(pdfPath).constData(), destination.constData()) == 0)
+        return;
     QTemporaryFile partial(targetInfo.absolutePath() + u"/."_s + targetInfo.fileName() +
                            u".XXXXXX"_s);
-    if (!partial.open())
-        fail(u"the PostScript file %1 cannot be written in its folder"_s.arg(target));
-    partial.close();
-    QString error;
-    if (!session.pdfToPostScript || !session.pdfToPostScript(pdfPath, partial.fileName(), &error))
-        fail(u"the PostScript file cannot be written: "_s + error);
-    if (std::rename(QFile::encodeName(partial.fileName()).constData(),
-                    QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0)
-        fail(u"the PostScript file %1 cannot be put in place"_s.arg(target));
+    QFile pdf(pdfPath);
+    if (!partial.open() || !pdf.open(QIODevice::ReadOnly))
+        fail(u"the print file %1 cannot be written in its folder"_s.arg(target));
+    while (!pdf.atEnd()) {
+        const QByteArray block = pdf.read(1 << 20);
+        if (block.isEmpty() || partial.write(block) != block.size())
+            fail(u"the print file %1 cannot be written: %2"_s.arg(target, partial.errorString()));
+    }
+    if (!partial.flush() || ::fsync(partial.handle()) != 0)
+        fail(u"the print file %1 cannot be written: %2"_s.arg(target, partial.errorString()));
+    if (std::rename(QFile::encodeName(partial.fileName()).constData(), destination.constData()) != 0)
+        fail(u"the print file %1 cannot be put in place"_s.arg(target));
     partial.setAutoRemove(false);
 }
 
@@ -228,7 +231,7 @@ private:
         const QString pdf = office.newPdfPath();
         const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
         officeCall([&] { office.exportPdf(m_state->loaded, first, std::min(last, count), pdf); });
-        writePostScript(*m_state->session, pdf, target);
+        putPrintFileInPlace(pdf, target);
     }
 };
 
@@ -312,9 +315,9 @@ private:
 } // namespace
 
 std::shared_ptr<DispatchObject>
-CreatePowerPointApplication(const PdfToPostScriptFunction &pdfToPostScript)
+CreatePowerPointApplication()
 {
-    auto session = std::make_shared<Session>(pdfToPostScript);
+    auto session = std::make_shared<Session>();
     QString error;
     if (!session->office.start(&error)) {
         qWarning("The office could not be started: %s", qUtf8Printable(error));

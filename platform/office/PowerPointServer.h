@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/automation/Automation.h"
-#include "platform/office/OfficeBridge.h"
 
 #include <memory>
 
@@ -13,6 +12,6 @@ inline const QString BridgeErrorSource = QStringLiteral("LibreOffice");
 // Starts an office and gives its application object; null when the office cannot be started
 // (the automation layer then reports that the server cannot be created).
 std::shared_ptr<automation::DispatchObject>
-CreatePowerPointApplication(const PdfToPostScriptFunction &pdfToPostScript);
+CreatePowerPointApplication();
 
 } // namespace platform::office

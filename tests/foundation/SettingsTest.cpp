@@ -64,7 +64,26 @@ TEST_F(SettingsTest, FirstRunStoresTheDefaults)
         EXPECT_EQ(v.type, RegDword) << qPrintable(QString::fromUtf16(d.name));
         EXPECT_EQ(v.data, Value::fromDword(d.value).data) << qPrintable(QString::fromUtf16(d.name));
     }
+    EXPECT_EQ(stored(u"bSmoothEdges"_s).toText(), u"TRUE"_s);
     EXPECT_EQ(ConversionSettings().strFolder, documentsWithSlash());
+}
+
+// Settings written before smoothing existed have no value for it: those users get it on too.
+// Once stored, "FALSE" keeps it off.
+TEST_F(SettingsTest, SmoothingIsOnUnlessStoredOff)
+{
+    LoadSettings();
+    QByteArray hive = testsupport::readFile(hiveFilePath(Hive::CurrentUser));
+    ASSERT_TRUE(hive.contains("\"bSmoothEdges\"=\"TRUE\"\n"));
+    hive.replace("\"bSmoothEdges\"=\"TRUE\"\n", "");
+    testsupport::writeFile(hiveFilePath(Hive::CurrentUser), hive);
+    ConversionSettings().bSmoothEdges = 0;
+    LoadSettings();
+    EXPECT_EQ(ConversionSettings().bSmoothEdges, 1);
+
+    store(u"bSmoothEdges"_s, Value::fromString(u"FALSE"_s));
+    LoadSettings();
+    EXPECT_EQ(ConversionSettings().bSmoothEdges, 0);
 }
 
 TEST_F(SettingsTest, MarkerIsComparedCaseSensitivelyAfterTrimming)
@@ -122,6 +141,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldAndLoadReadsItBack)
     ConversionSettingsRecord changed = ConversionSettings();
     changed.nConvertArea = 1;
     changed.bExplorer = 1;
+    changed.bSmoothEdges = 0;
     changed.nFolder = 1;
     changed.strFolder = u"/srv/out ü/"_s;
     changed.TIFFnColors = 5;

@@ -21,6 +21,7 @@ ConversionSettingsRecord distinctResolutions()
     settings.BMPnResolution = 96;
     settings.PNGnResolution = 72;
     settings.PCXnResolution = 200;
+    settings.bSmoothEdges = 0;
     return settings;
 }
 
@@ -41,6 +42,7 @@ struct FormatCase
 };
 
 // Every colour choice and language level of every format, and the indices just outside them.
+// PostScript is flattened at the finest raster resolution, 300 here.
 const FormatCase formatCases[] = {
     {1, 0, "-sDEVICE=jpeg -dJPEGQ=75 -r150x150"},
     {1, 1, "-sDEVICE=jpeggray -dJPEGQ=75 -r150x150"},
@@ -76,15 +78,15 @@ const FormatCase formatCases[] = {
     {5, 4, "-sDEVICE=pcxmono -r200x200"},
     {5, 5, "-sDEVICE=pcxgray -r200x200"},
     {5, 6, ""},
-    {6, 0, "-sDEVICE=ps2write -dLanguageLevel=1"},
-    {6, 1, "-sDEVICE=ps2write -dLanguageLevel=1.5"},
-    {6, 2, "-sDEVICE=ps2write -dLanguageLevel=2"},
-    {6, 3, "-sDEVICE=ps2write -dLanguageLevel=3"},
+    {6, 0, "-sDEVICE=ps2write -dLanguageLevel=1 -r300"},
+    {6, 1, "-sDEVICE=ps2write -dLanguageLevel=1.5 -r300"},
+    {6, 2, "-sDEVICE=ps2write -dLanguageLevel=2 -r300"},
+    {6, 3, "-sDEVICE=ps2write -dLanguageLevel=3 -r300"},
     {6, 4, ""},
-    {7, 0, "-sDEVICE=eps2write -dLanguageLevel=1"},
-    {7, 1, "-sDEVICE=eps2write -dLanguageLevel=1.5"},
-    {7, 2, "-sDEVICE=eps2write -dLanguageLevel=2"},
-    {7, 3, "-sDEVICE=eps2write -dLanguageLevel=3"},
+    {7, 0, "-sDEVICE=eps2write -dLanguageLevel=1 -r300"},
+    {7, 1, "-sDEVICE=eps2write -dLanguageLevel=1.5 -r300"},
+    {7, 2, "-sDEVICE=eps2write -dLanguageLevel=2 -r300"},
+    {7, 3, "-sDEVICE=eps2write -dLanguageLevel=3 -r300"},
     {7, -1, ""},
 };
 
@@ -115,9 +117,80 @@ TEST(InterpreterArgumentsTest, EveryFormatColourAndLevel)
     }
 }
 
+// With smoothing on, exactly the devices that show shades get smoothed text and graphics, after
+// the other format arguments; bilevel and palette devices and PostScript stay as they are.
+TEST(InterpreterArgumentsTest, SmoothingOnlyWhereTheDeviceShowsShades)
+{
+    const QStringList smoothed{u"-sDEVICE=jpeg"_s,    u"-sDEVICE=jpeggray"_s, u"-sDEVICE=tiff24nc"_s,
+                               u"-sDEVICE=tiff12nc"_s, u"-sDEVICE=bmp32b"_s,   u"-sDEVICE=bmp16m"_s,
+                               u"-sDEVICE=bmpsep8"_s,  u"-sDEVICE=bmpgray"_s,  u"-sDEVICE=png16m"_s,
+                               u"-sDEVICE=pnggray"_s,  u"-sDEVICE=pcx24b"_s,   u"-sDEVICE=pcxgray"_s};
+    const QStringList alphaBits{u"-dTextAlphaBits=4"_s, u"-dGraphicsAlphaBits=4"_s};
+    for (const FormatCase &row : formatCases) {
+        if (!*row.formatArguments)
+            continue;
+        SCOPED_TRACE(testing::Message() << "format " << row.formatCode << " index " << row.index);
+        ConversionSettingsRecord settings = distinctResolutions();
+        settings.bSmoothEdges = 1;
+        setChoice(settings, row.formatCode, row.index);
+        const QStringList arguments = BuildInterpreterArguments(
+            u"/tmp/print.pdf"_s, u"/out/deck.x"_s, row.formatCode, u"/inc"_s, settings);
+        QStringList expected = QString::fromLatin1(row.formatArguments).split(u' ');
+        if (smoothed.contains(expected.first()))
+            expected += alphaBits;
+        EXPECT_EQ(arguments.mid(2 + fixedOptions.size(), expected.size()), expected);
+        EXPECT_EQ(arguments.size(), 2 + fixedOptions.size() + expected.size() + 2);
+    }
+}
+
+// Settings the interpreter could only fail on, or exhaust memory with, are refused by name.
+TEST(InterpreterArgumentsTest, ResolutionAndQualityOutsideTheirRangeAreRefused)
+{
+    const struct
+    {
+        int formatCode;
+        int resolution;
+        int quality;
+        const char *error; // empty when accepted
+    } cases[] = {
+        {4, 10, 75, ""},
+        {4, 2400, 75, ""},
+        {4, 9, 75, "The resolution of the PNG format, 9 dpi, is outside 10 to 2400 dpi"},
+        {2, 100000, 75, "The resolution of the TIFF format, 100000 dpi, is outside 10 to 2400 dpi"},
+        {1, 150, 0, ""},
+        {1, 150, 100, ""},
+        {1, 150, 1000, "The JPEG quality 1000 is outside 0 to 100"},
+        {1, 150, -1, "The JPEG quality -1 is outside 0 to 100"},
+        // PostScript has no resolution of its own to refuse.
+        {6, 100000, 75, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.formatCode << " " << c.resolution << " " << c.quality);
+        ConversionSettingsRecord settings = distinctResolutions();
+        settings.JPGnResolution = settings.TIFFnResolution = settings.PNGnResolution = c.resolution;
+        settings.JPGnQuanlity = c.quality;
+        QString error;
+        const QStringList arguments = BuildInterpreterArguments(
+            u"/tmp/print.pdf"_s, u"/out/deck.x"_s, c.formatCode, u"/inc"_s, settings, &error);
+        EXPECT_EQ(arguments.isEmpty(), *c.error != 0);
+        EXPECT_EQ(error.left(int(qstrlen(c.error))), QString::fromLatin1(c.error));
+    }
+}
+
+// The PDF interpreter's options come after the fixed ones, before those of the format.
+TEST(InterpreterArgumentsTest, PdfInterpreterOptionsPrecedeTheFormat)
+{
+    const QStringList arguments =
+        BuildInterpreterArguments(u"/tmp/print.pdf"_s, u"/out/deck.png"_s, 4, u"/inc"_s,
+                                  distinctResolutions(), nullptr, {u"-dNEWPDF=false"_s});
+    EXPECT_EQ(arguments.mid(2 + fixedOptions.size(), 2),
+              (QStringList{u"-dNEWPDF=false"_s, u"-sDEVICE=png16m"_s}));
+}
+
 TEST(InterpreterArgumentsTest, DefaultJpgVectorUsesTheSystemFolderForIncludes)
 {
     SetDefaultSettings();
+    ConversionSettings().bSmoothEdges = 0;
     const QString system = GetSystemFolder();
     ASSERT_FALSE(system.isEmpty());
     const QStringList expected{u"slidemk"_s,

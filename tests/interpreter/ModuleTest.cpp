@@ -1,5 +1,4 @@
 #include "engine/interpreter/CAPI.h"
-#include "engine/interpreter/PdfToPostScript.h"
 #include "engine/interpreter/RenderPostScript.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ghostscript/GhostscriptDiscovery.h"
@@ -241,38 +240,6 @@ TEST_F(ModuleTest, RunsThatAreRefusedBeforeTheInterpreter)
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_FALSE(calls().contains(u"init_with_args"_s));
-}
-
-TEST_F(ModuleTest, PdfToPostScriptVector)
-{
-    const QString pdf = testsupport::sandboxRoot() + u"/-deck #1.pdf"_s;
-    testsupport::writeFile(pdf, "%PDF-1.4\n");
-    const QString postScript = testsupport::sandboxRoot() + u"/temp 100%.ps"_s;
-    qputenv("FAKEGS_WRITE", "1");
-    const QString common = u"init_with_args [slidemk] [-I/inc:/fonts] [-q] [-dNOPAUSE] [-dSAFER] "
-                           u"[-dBATCH] [-dAutoRotatePages=/None] [-sDEVICE=ps2write] "_s;
-    for (int resolution : {0, 300}) {
-        SCOPED_TRACE(resolution);
-        QFile::remove(postScript);
-        const qsizetype before = calls().size();
-        QString error;
-        EXPECT_TRUE(ConvertPdfToPostScript(pdf, postScript, &error, resolution))
-            << error.toStdString();
-        EXPECT_EQ(testsupport::readFile(postScript), "page");
-        const QString run = calls().mid(before).section(u'\n', 3, 3);
-        EXPECT_TRUE(
-            run.startsWith(common + (resolution ? u"[-r300] "_s : QString()) + u"[-sOutputFile="_s))
-            << run.toStdString();
-        EXPECT_TRUE(run.endsWith(u" ["_s + pdf + u']')) << run.toStdString();
-    }
-
-    // Accepted by the interpreter but nothing written: a failure, and no file.
-    qunsetenv("FAKEGS_WRITE");
-    QFile::remove(postScript);
-    QString error;
-    EXPECT_FALSE(ConvertPdfToPostScript(pdf, postScript, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFile::exists(postScript));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "engine/ConversionHost.h"
 #include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPostScript.h"
 #include "settings/ConversionSettings.h"
 #include "tests/interpreter/ImageFacts.h"
@@ -7,7 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -112,8 +118,11 @@ TEST_P(RenderEveryDeviceTest, OneFilePerPageOfTheRightKindAndSize)
             continue;
         }
         if (device.formatCode == 7) {
-            // An EPS file is bounded by what is drawn: from the box at 10,10 up to the text.
-            EXPECT_TRUE(bytes.contains("%%BoundingBox: 10 10 110 ")) << bytes.left(400).data();
+            // An EPS file is bounded by what is drawn: from the box at 10,10 up to the text,
+            // within a point (the box is found at the flattening resolution).
+            EXPECT_TRUE(QString::fromLatin1(bytes).contains(
+                QRegularExpression(u"%%BoundingBox: (9|10) (9|10) 110 "_s)))
+                << bytes.left(400).data();
             continue;
         }
         EXPECT_EQ(facts.width, pageWidth);
@@ -238,6 +247,107 @@ TEST_F(RenderTest, ExistingPageFilesAreReplaced)
     ASSERT_TRUE(render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error)) << error.toStdString();
     EXPECT_EQ(readImageFacts(testsupport::readFile(m_out + u"/deck_0002.png"_s)).kind, "png");
     EXPECT_EQ(outputNames().size(), pages);
+}
+
+// The office writes every semi-transparent fill as a form in a transparency group; it must come
+// out in its colour, not grey. Rendered as a conversion renders, through the host.
+TEST_F(RenderTest, TransparencyGroupsKeepTheColourSetBeforeThem)
+{
+    const QString pdf = testsupport::sandboxRoot() + u"/in/group.pdf"_s;
+    testsupport::writeFile(pdf, TransparencyGroupProbePdf());
+    ConversionSettings().PNGnResolution = 72;
+    ConversionSettings().bSmoothEdges = 0;
+    const struct
+    {
+        int formatCode;
+        const char *name;
+    } formats[] = {{4, "group.png"}, {3, "group.bmp"}};
+    for (const auto &format : formats) {
+        SCOPED_TRACE(format.name);
+        ConversionSettings().BMPnResolution = 72;
+        const QString output = m_out + u'/' + QString::fromLatin1(format.name);
+        ConversionHost host;
+        QString error;
+        ASSERT_TRUE(host.renderPostScript(pdf, output, format.formatCode, &error))
+            << error.toStdString();
+        const QImage image(output);
+        ASSERT_EQ(image.size(), QSize(200, 100));
+        const QColor centre = image.pixelColor(100, 50);
+        EXPECT_NEAR(centre.red(), 204, 3);
+        EXPECT_NEAR(centre.green(), 235, 3);
+        EXPECT_NEAR(centre.blue(), 245, 3);
+    }
+}
+
+// The office's PDF is rendered as it stands: every page at its own size and orientation.
+TEST_F(RenderTest, PdfPagesKeepTheirSizes)
+{
+    const QString source = m_out + u"/source.ps"_s;
+    testsupport::writeFile(source, interpretertest::samplePostScript(1, 400, 300) +
+                                       interpretertest::samplePostScript(1, 300, 400));
+    const QString pdf = testsupport::sandboxRoot() + u"/in/deck 50% #1.pdf"_s;
+    QProcess gs;
+    gs.start(u"gs"_s, {u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dSAFER"_s, u"-sDEVICE=pdfwrite"_s,
+                       u"-sOutputFile="_s + QString(pdf).replace(u'%', u"%%"_s), source});
+    ASSERT_TRUE(gs.waitForFinished(60000) && QFile::exists(pdf)) << "gs could not make the PDF";
+    QFile::remove(source);
+
+    ConversionSettings().PNGnResolution = 72;
+    QString error;
+    ASSERT_TRUE(render(pdf, m_out + u"/page_%04d.png"_s, 4, &error)) << error.toStdString();
+    EXPECT_EQ(QImage(m_out + u"/page_0001.png"_s).size(), QSize(400, 300));
+    EXPECT_EQ(QImage(m_out + u"/page_0002.png"_s).size(), QSize(300, 400));
+
+    // PostScript output: one PostScript run over the PDF, both pages in it.
+    ASSERT_TRUE(render(pdf, m_out + u"/deck.ps"_s, 6, &error)) << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(m_out + u"/deck.ps"_s).count("%%Page:"), 2);
+}
+
+// Smoothing gives text and lines intermediate shades; without it a page holds its flat colours
+// only.
+TEST_F(RenderTest, SmoothingAddsShadesAtTheEdges)
+{
+    const auto colours = [this](bool smooth) {
+        ConversionSettings().bSmoothEdges = smooth;
+        const QString output = m_out + (smooth ? u"/smooth.png"_s : u"/flat.png"_s);
+        QString error;
+        EXPECT_TRUE(render(m_input, output, 4, &error)) << error.toStdString();
+        const QImage image(output);
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                seen.insert(image.pixel(x, y));
+        return seen.size();
+    };
+    const qsizetype flat = colours(false);
+    EXPECT_LE(flat, 6);
+    EXPECT_GT(colours(true), flat + 10);
+}
+
+// A stop ends a run under way at once and keeps nothing of it; the next run goes ahead.
+TEST_F(RenderTest, AStopEndsTheRunAndKeepsNoFile)
+{
+    // Far more pages than the second it runs for.
+    testsupport::writeFile(m_input, interpretertest::samplePostScript(5000));
+    bool rendered = true;
+    QString error;
+    std::unique_ptr<QThread> run(QThread::create([&] {
+        rendered = render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error);
+    }));
+    run->start();
+    EXPECT_FALSE(run->wait(1000));
+    QElapsedTimer clock;
+    clock.start();
+    AbandonInterpreterRuns();
+    EXPECT_TRUE(run->wait(30000));
+    AllowInterpreterRuns();
+    RecordProperty("stop_ms", QString::number(clock.elapsed()).toStdString());
+    EXPECT_FALSE(rendered);
+    EXPECT_EQ(error, u"The conversion was stopped."_s);
+    EXPECT_EQ(outputNames(), QStringList());
+
+    testsupport::writeFile(m_input, interpretertest::samplePostScript(1));
+    EXPECT_TRUE(render(m_input, m_out + u"/deck.png"_s, 4, &error)) << error.toStdString();
 }
 
 } // namespace

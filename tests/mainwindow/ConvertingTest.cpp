@@ -2,6 +2,7 @@
 // lines, questions on the GUI thread, failures, and stops.
 
 #include "engine/OutputNaming.h"
+#include "platform/RunTempFolder.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
@@ -211,7 +212,7 @@ TEST_F(Converting, TheOfficePrintsTheNextEntryWhileTheOneBeforeRendersAndResults
                                               logLine(u"b.pptx"_s, u"b.png"_s, false),
                                               logLine(u"c.pps"_s, u"c.png"_s, true)}));
     // Nothing printed is left behind.
-    EXPECT_TRUE(QDir(GetTempFolder()).entryList({u"temp*.ps"_s}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(platform::runTempFolder()).entryList({u"print*"_s}, QDir::Files).isEmpty());
 }
 
 TEST_F(Converting, ADeckNamedLikeTheOneRenderingIsAskedAboutItsOutput)

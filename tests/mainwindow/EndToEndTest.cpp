@@ -1,6 +1,5 @@
 // The window's Convert command with the real office and Ghostscript on two corpus decks.
 
-#include "engine/interpreter/PdfToPostScript.h"
 #include "platform/office/OfficeBridge.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
@@ -37,7 +36,7 @@ public:
 // The office as the program registers it.
 void useTheRealOffice()
 {
-    RegisterOfficeBridge(ConvertOfficePdfToPostScript);
+    RegisterOfficeBridge();
 }
 
 } // namespace

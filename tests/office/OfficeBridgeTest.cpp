@@ -5,7 +5,6 @@
 #include "platform/office/OfficeBridge.h"
 
 #include "engine/ConversionHost.h"
-#include "engine/interpreter/PdfToPostScript.h"
 #include "engine/printing/PowerPointPrinting.h"
 #include "platform/office/OfficeWorkspace.h"
 #include "shell/FolderHelpers.h"
@@ -14,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
@@ -71,28 +71,34 @@ QStringList leftovers(qint64 pid = ::getpid())
     return found;
 }
 
-// The page count and bounding box that ps2write records in the file's comments.
-struct PostScriptFacts
+// What poppler's pdfinfo tells of a printed file: whether it is a whole PDF, its pages and the
+// size of its first page in whole points ("720 x 540").
+struct PrintFacts
 {
     bool valid = false;
     int pages = -1;
-    QString boundingBox;
+    QString pageSize;
 };
 
-PostScriptFacts readPostScript(const QString &path)
+PrintFacts readPrintFile(const QString &path)
 {
+    PrintFacts facts;
     const QByteArray content = testsupport::readFile(path);
-    PostScriptFacts facts;
-    facts.valid = content.startsWith("%!PS") && content.trimmed().endsWith("%%EOF");
-    static const QRegularExpression pages(u"^%%Pages: (\\d+)"_s,
+    facts.valid = content.startsWith("%PDF") && content.trimmed().endsWith("%%EOF");
+    QProcess pdfinfo;
+    pdfinfo.start(u"pdfinfo"_s, {path});
+    if (!pdfinfo.waitForFinished(30000))
+        return facts;
+    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    static const QRegularExpression pages(u"^Pages:\\s+(\\d+)"_s,
                                           QRegularExpression::MultilineOption);
-    static const QRegularExpression box(u"^%%BoundingBox: ([\\d ]+)$"_s,
-                                        QRegularExpression::MultilineOption);
-    const QString text = QString::fromLatin1(content.left(4096) + content.right(4096));
-    QRegularExpressionMatchIterator it = pages.globalMatch(text);
-    while (it.hasNext())
-        facts.pages = it.next().captured(1).toInt();
-    facts.boundingBox = box.match(text).captured(1);
+    static const QRegularExpression size(u"^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"_s,
+                                         QRegularExpression::MultilineOption);
+    if (const QRegularExpressionMatch match = pages.match(info); match.hasMatch())
+        facts.pages = match.captured(1).toInt();
+    if (const QRegularExpressionMatch match = size.match(info); match.hasMatch())
+        facts.pageSize = u"%1 x %2"_s.arg(qRound(match.captured(1).toDouble()))
+                             .arg(qRound(match.captured(2).toDouble()));
     return facts;
 }
 
@@ -102,10 +108,7 @@ protected:
     void SetUp() override
     {
         SLIDEMINT_REQUIRE_CORPUS();
-        // The pages are rendered at 150 dpi by default; transparency is flattened at that.
-        RegisterOfficeBridge([](const QString &pdf, const QString &postScript, QString *error) {
-            return ConvertPdfToPostScript(pdf, postScript, error, 150);
-        });
+        RegisterOfficeBridge();
         host = std::make_unique<ConversionHost>();
         ASSERT_TRUE(PrepareConversion(*host));
         ASSERT_EQ(officeProcesses().size(), 1);
@@ -149,7 +152,7 @@ protected:
         return worker;
     }
 
-    const QString output = GetTempFolder() + u"temp0001.ps"_s;
+    const QString output = GetTempFolder() + u"print0001.pdf"_s;
     std::unique_ptr<ConversionHost> host;
 };
 
@@ -167,19 +170,19 @@ TEST_F(OfficeBridgeTest, GoodDecksOfEveryKindPrintTheirPages)
         int first;
         int last;
         int pages;
-        const char *boundingBox;
+        const char *pageSize;
     };
     const Case cases[] = {
-        {oddName, 0, 100000, 2, "0 0 720 540"},
-        {u"basic-2slides-notes-4x3.pptx"_s, 0, 100000, 2, "0 0 720 540"},
-        {u"basic-2slides-notes-4x3.pptx"_s, 2, 2, 1, "0 0 720 540"},
+        {oddName, 0, 100000, 2, "720 x 540"},
+        {u"basic-2slides-notes-4x3.pptx"_s, 0, 100000, 2, "720 x 540"},
+        {u"basic-2slides-notes-4x3.pptx"_s, 2, 2, 1, "720 x 540"},
         {u"slideshow-3slides.ppsx"_s, 0, 100000, 3, nullptr},
         // A last page past the end prints to the end.
         {u"slideshow-3slides.ppsx"_s, 2, 100000, 2, nullptr},
         {u"template-2008-calendar.potx"_s, 3, 5, 3, nullptr},
-        {u"template-grey-elegant-9slides.pot"_s, 8, 9, 2, "0 0 794 447"},
-        {u"mac-ppt2001-16slides-a4-paper-setting.ppt"_s, 0, 100000, 16, "0 0 781 540"},
-        {u"chinese-text-16x9.pptx"_s, 0, 100000, 1, "0 0 961 540"},
+        {u"template-grey-elegant-9slides.pot"_s, 8, 9, 2, "794 x 447"},
+        {u"mac-ppt2001-16slides-a4-paper-setting.ppt"_s, 0, 100000, 16, "781 x 540"},
+        {u"chinese-text-16x9.pptx"_s, 0, 100000, 1, "961 x 540"},
     };
     const qint64 firstOffice = office();
     for (const Case &c : cases) {
@@ -187,19 +190,19 @@ TEST_F(OfficeBridgeTest, GoodDecksOfEveryKindPrintTheirPages)
         const QString path = c.file.startsWith(u'/') ? c.file : testsupport::corpusFile(c.file);
         QString reason;
         ASSERT_TRUE(print(path, c.first, c.last, &reason)) << qPrintable(reason);
-        const PostScriptFacts facts = readPostScript(output);
+        const PrintFacts facts = readPrintFile(output);
         EXPECT_TRUE(facts.valid);
         EXPECT_EQ(facts.pages, c.pages);
-        if (c.boundingBox) {
-            EXPECT_EQ(facts.boundingBox, QString::fromLatin1(c.boundingBox));
+        if (c.pageSize) {
+            EXPECT_EQ(facts.pageSize, QString::fromLatin1(c.pageSize));
         }
         // Nothing is left beside the presentation (no lock file), only the finished file beside
         // the output, and the office still serves.
         EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
                       .entryList({u".~lock.*"_s}, QDir::Files | QDir::Hidden),
                   QStringList());
-        EXPECT_EQ(QDir(GetTempFolder()).entryList({u"*temp0001*"_s}, QDir::Files | QDir::Hidden),
-                  QStringList{u"temp0001.ps"_s});
+        EXPECT_EQ(QDir(GetTempFolder()).entryList({u"*print0001*"_s}, QDir::Files | QDir::Hidden),
+                  QStringList{u"print0001.pdf"_s});
         EXPECT_EQ(office(), firstOffice);
     }
 }
@@ -284,7 +287,7 @@ TEST_F(OfficeBridgeTest, AnOfficeThatDiesOrIsAbandonedFailsItsJobAndTheNextJobSu
 
         // The next job starts a fresh office.
         EXPECT_TRUE(print(deck, 0, 100000));
-        EXPECT_EQ(readPostScript(output).pages, 2);
+        EXPECT_EQ(readPrintFile(output).pages, 2);
         EXPECT_NE(office(), stuck);
     }
 }
@@ -304,7 +307,7 @@ TEST_F(OfficeBridgeTest, AHangingOfficeIsKilledAtThePrintJobLimit)
     EXPECT_EQ(reason, u"the office stopped responding and was restarted"_s);
 
     EXPECT_TRUE(print(deck, 1, 1));
-    EXPECT_EQ(readPostScript(output).pages, 1);
+    EXPECT_EQ(readPrintFile(output).pages, 1);
     // Quitting an office that hangs ends too, at the limit.
     ::kill(static_cast<pid_t>(office()), SIGSTOP);
     clock.restart();
@@ -347,7 +350,7 @@ TEST_F(OfficeBridgeTest, TheObjectModelRefusesWhatItCannotDo)
     const auto printOut = [&](QList<Variant> arguments) {
         return failure([&] { presentation.invokeHelper(2034, InvokeKind::Method, arguments); });
     };
-    const QString target = GetTempFolder() + u"model.ps"_s;
+    const QString target = GetTempFolder() + u"model.pdf"_s;
 
     EXPECT_EQ(failure([&] { application.getProperty(9999); }),
               u"the office bridge has no member 9999 for this call"_s);
@@ -367,10 +370,10 @@ TEST_F(OfficeBridgeTest, TheObjectModelRefusesWhatItCannotDo)
               u"the page range 2-1 is not valid"_s);
     EXPECT_EQ(printOut({I4(0), I4(1), Str(target), I4(1), I4(-1)}),
               u"the page range 0-1 is not valid"_s);
-    EXPECT_EQ(printOut({I4(1), I4(2), Str(u"/nonexistent/folder/out.ps"_s)}),
-              u"the PostScript file /nonexistent/folder/out.ps cannot be written in its folder"_s);
+    EXPECT_EQ(printOut({I4(1), I4(2), Str(u"/nonexistent/folder/out.pdf"_s)}),
+              u"the print file /nonexistent/folder/out.pdf cannot be written in its folder"_s);
     EXPECT_EQ(printOut({I4(2), I4(100000), Str(target), I4(1), I4(-1)}), u"(no error)"_s);
-    EXPECT_EQ(readPostScript(target).pages, 1);
+    EXPECT_EQ(readPrintFile(target).pages, 1);
 
     presentation.invokeHelper(2039, InvokeKind::Method);
     EXPECT_EQ(failure([&] { slides.getProperty(11); }), u"the presentation is closed"_s);
@@ -393,7 +396,7 @@ TEST(OfficeLifetimeTest, NothingOutlivesTheProgram)
     const QString pidFile = testsupport::sandboxRoot() + u"/child.pid"_s;
     enum class End { Quit, Exit, Crash };
     const auto startOfficeAndEnd = [&pidFile](End end) {
-        RegisterOfficeBridge([](const QString &, const QString &, QString *) { return false; });
+        RegisterOfficeBridge();
         ConversionHost *leaked = new ConversionHost;
         if (!PrepareConversion(*leaked))
             std::_Exit(3);
@@ -431,7 +434,7 @@ TEST(OfficeLifetimeTest, NothingOutlivesTheProgram)
     EXPECT_TRUE(officeProcesses(crashed).isEmpty());
 
     // The next office of the user clears what the crashed one left.
-    RegisterOfficeBridge([](const QString &, const QString &, QString *) { return false; });
+    RegisterOfficeBridge();
     ConversionHost host;
     ASSERT_TRUE(PrepareConversion(host));
     EXPECT_EQ(leftovers(crashed), QStringList());
@@ -451,7 +454,7 @@ TEST(OfficeLifetimeTest, AnOfficeThatNeverAnswersIsEndedWithItsHelpers)
     qputenv("SLIDEMINT_OFFICE_PROGRAM", QFile::encodeName(folder + u"soffice.bin"_s));
     qputenv("SLIDEMINT_PRINT_TIMEOUT", "2");
     testsupport::RecordingPrompt prompt;
-    RegisterOfficeBridge([](const QString &, const QString &, QString *) { return false; });
+    RegisterOfficeBridge();
 
     ConversionHost host;
     QElapsedTimer clock;

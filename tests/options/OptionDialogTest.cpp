@@ -32,6 +32,7 @@ ConversionSettingsRecord distinctSettings()
     s.strFolder = u"/srv/slides/out"_s;
     s.bExplorer = 1;
     s.bSeparate = 0;
+    s.bSmoothEdges = 0;
     s.JPGnResolution = 101;
     s.JPGnColors = 1;
     s.JPGnQuanlity = 42;
@@ -186,6 +187,7 @@ TEST_F(OptionDialogTest, OkCopiesEditedPagesAndCancelCopiesNothing)
         onPage<QRadioButton>(dialog, u"page148"_s, u"radio1009"_s)->click();
         onPage<QLineEdit>(dialog, u"page148"_s, u"edit1025"_s)->setText(u"/tmp/elsewhere"_s);
         onPage<QCheckBox>(dialog, u"page148"_s, u"check1011"_s)->setChecked(true);
+        onPage<QCheckBox>(dialog, u"page148"_s, u"checkSmoothEdges"_s)->setChecked(true);
         onPage<QComboBox>(dialog, u"page148"_s, u"list206"_s)->setCurrentIndex(6);
     };
 
@@ -208,6 +210,7 @@ TEST_F(OptionDialogTest, OkCopiesEditedPagesAndCancelCopiesNothing)
     expected.nFolder = 0;
     expected.strFolder = u"/tmp/elsewhere"_s;
     expected.bSeparate = 1;
+    expected.bSmoothEdges = 1;
     expected.nFileFormat = 6;
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(ConversionSettings(), expected);

@@ -1,8 +1,8 @@
 #include "ui/main/CToolbarListDlg.h"
 
 #include "app/CCommandUsage.h"
+#include "engine/ConvertPresentation.h"
 #include "engine/ListConversion.h"
-#include "platform/automation/Automation.h"
 #include "ui/main/CWorkProgressDlg.h"
 #include "ui/main/ProgressThreadReporter.h"
 #include "ui/options/COptionDlg.h"
@@ -66,7 +66,7 @@ void CToolbarListDlg::ShowOptions()
 
 void CToolbarListDlg::AbandonConversion()
 {
-    platform::automation::AbandonCurrentCall();
+    StopConversionUnderWay();
 }
 
 void CToolbarListDlg::showUsageDialog(const QString &text, bool isError)

@@ -26,6 +26,7 @@ COGGeneral::COGGeneral(QWidget *parent)
     , m_browse(new QPushButton(u"Browse"_s, this))
     , m_openFolder(new QCheckBox(u"Open the destination folder."_s, this))
     , m_separateFiles(new QCheckBox(u"Each page in a separate file"_s, this))
+    , m_smoothEdges(new QCheckBox(u"Smooth text and lines"_s, this))
 {
     m_sameFolder->setObjectName(u"radio1009"_s);
     m_others->setObjectName(u"radio1010"_s);
@@ -34,6 +35,7 @@ COGGeneral::COGGeneral(QWidget *parent)
     m_openFolder->setObjectName(u"check1006"_s);
     m_formatList->setObjectName(u"list206"_s);
     m_separateFiles->setObjectName(u"check1011"_s);
+    m_smoothEdges->setObjectName(u"checkSmoothEdges"_s);
 
     const QStringList &names = FormatNames();
     for (qsizetype index = 0; index < names.size(); ++index)
@@ -75,6 +77,7 @@ COGGeneral::COGGeneral(QWidget *parent)
     layout->addLayout(formatRow);
 
     layout->addWidget(m_separateFiles);
+    layout->addWidget(m_smoothEdges);
     layout->addStretch(1);
 
     connect(m_browse, &QPushButton::clicked, this, &COGGeneral::OnBrowse);
@@ -93,7 +96,8 @@ void COGGeneral::UpdateFolderControls()
 bool COGGeneral::DoDataExchange(CDataExchange &dx)
 {
     return dx.Radio({m_sameFolder, m_others}, folderChoice) && dx.Text(m_folderBox, folderText) &&
-           dx.Check(m_openFolder, openFolderAfter) && dx.Check(m_separateFiles, separateFiles);
+           dx.Check(m_openFolder, openFolderAfter) && dx.Check(m_separateFiles, separateFiles) &&
+           dx.Check(m_smoothEdges, smoothEdges);
 }
 
 void COGGeneral::OnBrowse()

@@ -10,8 +10,8 @@ class QPushButton;
 class QRadioButton;
 
 // The General page: where the output goes (beside the presentation, or into a chosen folder),
-// whether that folder is opened afterwards, the format the list converts to, and one file per
-// page.
+// whether that folder is opened afterwards, the format the list converts to, one file per page,
+// and whether text and lines are smoothed.
 class COGGeneral : public COptionPage
 {
     Q_OBJECT
@@ -26,6 +26,8 @@ public:
     // The check boxes 1006 and 1011, as 0 or 1.
     qint32 openFolderAfter = 0;
     qint32 separateFiles = 0;
+    // The check box "Smooth text and lines", as 0 or 1.
+    qint32 smoothEdges = 0;
 
     // List 206 of the seven format names; its selection index is the output format.
     QComboBox *formatList() const { return m_formatList; }
@@ -48,4 +50,5 @@ private:
     QPushButton *m_browse;
     QCheckBox *m_openFolder;
     QCheckBox *m_separateFiles;
+    QCheckBox *m_smoothEdges;
 };

@@ -207,6 +207,7 @@ bool COptionDlg::TransferSettings(bool toSettings)
         selectListIndex(m_general->formatList(), s.nFileFormat);
         m_general->openFolderAfter = s.bExplorer;
         m_general->separateFiles = s.bSeparate;
+        m_general->smoothEdges = s.bSmoothEdges;
         m_general->folderText = s.strFolder;
         selectListIndex(m_bmp->list(), s.BMPnColors);
         m_bmp->resolution = s.BMPnResolution;
@@ -235,6 +236,7 @@ bool COptionDlg::TransferSettings(bool toSettings)
     s.nFileFormat = listValue(m_general->formatList(), s.nFileFormat);
     s.bExplorer = m_general->openFolderAfter;
     s.bSeparate = m_general->separateFiles;
+    s.bSmoothEdges = m_general->smoothEdges;
     s.strFolder = m_general->folderText;
     s.BMPnColors = listValue(m_bmp->list(), s.BMPnColors);
     s.BMPnResolution = m_bmp->resolution;
