@@ -82,6 +82,9 @@ void StopCommandLine(CToolbarListDlg &mainWindow, int signalNumber)
         ::close(nothing);
     }
     commandLineStopSignal = signalNumber;
+    // A box of the command line (the usage, with a display) closes as the window's would.
+    QMetaObject::invokeMethod(&mainWindow, &CTBListGuiBaseDlg::EndFromOutside,
+                              Qt::QueuedConnection);
     // A signal that came between two stages finds nothing to abandon; the next stage is caught
     // as it begins. Should the conversion still not end, the process ends here.
     constexpr int attempts = 100;

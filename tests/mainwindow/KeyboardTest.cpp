@@ -153,7 +153,7 @@ TEST(Keyboard, TabReachesEveryToolbarButtonThenTheListAndSpacePressesAButton)
     EXPECT_EQ(launcher.urls.size(), 1);
 }
 
-TEST(Keyboard, TheListShowsAFrameWhileItHasTheFocusAlsoWhenEmpty)
+TEST(Keyboard, TheListShowsAFrameWhileItHasTheFocusAndTabLeavesIt)
 {
     TestWindow window;
     window.OnInitDialog();
@@ -170,6 +170,9 @@ TEST(Keyboard, TheListShowsAFrameWhileItHasTheFocusAlsoWhenEmpty)
     ASSERT_TRUE(list->hasFocus());
     EXPECT_EQ(edgePixel(), highlight);
 
+    // With rows, Tab still leaves the list rather than walking its cells.
+    window.entries().AddFileEntry(u"/nowhere/deck.ppt"_s);
+    window.RefreshList();
     QTest::keyClick(list, Qt::Key_Tab);
     ASSERT_FALSE(list->hasFocus());
     EXPECT_NE(edgePixel(), highlight);

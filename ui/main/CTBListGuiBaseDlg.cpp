@@ -219,6 +219,8 @@ void CTBListGuiBaseDlg::CreateList()
     m_list->setWordWrap(false);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setCornerButtonEnabled(false);
+    // Tab leaves the list for the toolbar instead of walking its cells; the arrows move in it.
+    m_list->setTabKeyNavigation(false);
     // The list runs from edge to edge of the window, between the toolbar and the status bar.
     m_list->setFrameShape(QFrame::NoFrame);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionResized, this,
