@@ -157,6 +157,10 @@ int RunSlidemint(int argc, char **argv)
                 [&mainWindow](int signalNumber) { StopCommandLine(mainWindow, signalNumber); });
         } else {
             windowTermination.emplace();
+            // The options are written at once as well: a logout that follows its SIGTERM with
+            // SIGKILL may not wait for a stopped conversion to wind down.
+            QObject::connect(&*windowTermination, &TerminationSignals::terminationRequested,
+                             &mainWindow, [] { SaveSettings(); });
             QObject::connect(&*windowTermination, &TerminationSignals::terminationRequested,
                              &mainWindow, &CTBListGuiBaseDlg::EndFromOutside);
         }
