@@ -7,13 +7,20 @@
 #include "platform/UserPrompt.h"
 #include "platform/office/OfficeBridge.h"
 #include "settings/ConversionSettings.h"
+#include "ui/main/ApplicationIdentity.h"
 #include "ui/main/CToolbarListDlg.h"
 #include "ui/main/GuiPrompt.h"
 
 #include <QApplication>
 #include <QFile>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <optional>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +48,52 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext &, const QStri
         std::fputs((message + u'\n').toUtf8().constData(), stderr);
 }
 
+// The signal that stopped a command-line conversion, 0 while none has.
+std::atomic<int> commandLineStopSignal{0};
+// Standard error as it was before a stop set it aside.
+std::atomic<int> stopLineOutput{-1};
+
+// Ends a process whose command-line conversion a signal stopped, once the conversion has given up
+// and removed its temporary files: the one line says so, and the status is the shell's for a
+// process ended by that signal.
+void endStoppedCommandLine()
+{
+    const int signalNumber = commandLineStopSignal.load();
+    if (signalNumber == 0)
+        return;
+    std::fflush(nullptr);
+    const char line[] = "slidemk: stopped\n";
+    [[maybe_unused]] const ssize_t written = ::write(stopLineOutput.load(), line, sizeof line - 1);
+    ::_exit(128 + signalNumber);
+}
+
+// Runs on the signal thread while the main thread converts. The office job and the interpreter
+// run under way are abandoned the way the window's Stop abandons them, so the main thread's
+// conversion fails at once, cleans up and reaches the process's end. The failures the stop
+// causes are not reported: standard error is set aside for the one line that says "stopped".
+void StopCommandLine(CToolbarListDlg &mainWindow, int signalNumber)
+{
+    if (commandLineStopSignal.load() != 0)
+        return;
+    stopLineOutput = ::dup(STDERR_FILENO);
+    if (const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC); nothing >= 0) {
+        ::dup2(nothing, STDERR_FILENO);
+        ::close(nothing);
+    }
+    commandLineStopSignal = signalNumber;
+    // A box of the command line (the usage, with a display) closes as the window's would.
+    QMetaObject::invokeMethod(&mainWindow, &CTBListGuiBaseDlg::EndFromOutside,
+                              Qt::QueuedConnection);
+    // A signal that came between two stages finds nothing to abandon; the next stage is caught
+    // as it begins. Should the conversion still not end, the process ends here.
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        mainWindow.AbandonConversion();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    endStoppedCommandLine();
+}
+
 } // namespace
 
 int RunSlidemint(int argc, char **argv)
@@ -64,9 +117,7 @@ int RunSlidemint(int argc, char **argv)
     }
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    QApplication::setApplicationName(u"slidemint"_s);
-    QApplication::setApplicationDisplayName(u"Slidemint"_s);
-    QApplication::setApplicationVersion(QStringLiteral(SLIDEMINT_VERSION));
+    SetApplicationIdentity();
 
     // The presentation program behind the automation layer: LibreOffice, printing to PDF.
     RegisterOfficeBridge();
@@ -92,13 +143,24 @@ int RunSlidemint(int argc, char **argv)
     {
         CToolbarListDlg mainWindow(arguments);
         guiPrompt.setOwner(&mainWindow);
-        // Ended by the session or a terminal, the window closes like a normal exit, so the
-        // options are still written back. A command-line run keeps the default: it just ends.
-        std::optional<TerminationSignals> termination;
-        if (!hasArguments) {
-            termination.emplace();
-            QObject::connect(&*termination, &TerminationSignals::terminationRequested, &mainWindow,
-                             &QDialog::reject);
+        // Ended by the session or a terminal, the window stops what it does, closes everything
+        // and ends like a normal exit, so the options are still written back. A command-line
+        // conversion blocks this thread, so its signals are taken on a thread of their own.
+        std::optional<TerminationSignals> windowTermination;
+        std::optional<TerminationSignalThread> commandLineTermination;
+        if (hasArguments) {
+            // Registered before any office starts, so it runs after the office's own clean-up.
+            std::atexit(endStoppedCommandLine);
+            commandLineTermination.emplace(
+                [&mainWindow](int signalNumber) { StopCommandLine(mainWindow, signalNumber); });
+        } else {
+            windowTermination.emplace();
+            // The options are written at once as well: a logout that follows its SIGTERM with
+            // SIGKILL may not wait for a stopped conversion to wind down.
+            QObject::connect(&*windowTermination, &TerminationSignals::terminationRequested,
+                             &mainWindow, [] { SaveSettings(); });
+            QObject::connect(&*windowTermination, &TerminationSignals::terminationRequested,
+                             &mainWindow, &CTBListGuiBaseDlg::EndFromOutside);
         }
         mainWindow.DoModal();
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -15,10 +17,26 @@ public:
     ~TerminationSignals() override;
 
 Q_SIGNALS:
-    void terminationRequested();
+    // `signalNumber` is the signal that arrived (SIGTERM, SIGINT or SIGHUP).
+    void terminationRequested(int signalNumber);
 
 private:
     void onReadable();
 
     QSocketNotifier *m_notifier = nullptr;
+};
+
+// The same signals for a process whose main thread may be blocked for minutes (waiting for the
+// office or inside the interpreter): `onSignal` runs on a thread of its own, once per signal that
+// arrives, with the signal's number.
+class TerminationSignalThread
+{
+public:
+    explicit TerminationSignalThread(std::function<void(int signalNumber)> onSignal);
+    ~TerminationSignalThread();
+    TerminationSignalThread(const TerminationSignalThread &) = delete;
+    TerminationSignalThread &operator=(const TerminationSignalThread &) = delete;
+
+private:
+    std::thread m_thread;
 };

@@ -89,7 +89,12 @@ OfficeInstance::~OfficeInstance()
 
 bool OfficeInstance::start(QString *error)
 {
-    return startOffice(std::min(powerpoint::printJobLimitSeconds(), StartLimitSeconds), error);
+    // The start is a call under way like any other, so a stop abandons it too.
+    m_callUnderWay = true;
+    const bool started =
+        startOffice(std::min(powerpoint::printJobLimitSeconds(), StartLimitSeconds), error);
+    m_callUnderWay = false;
+    return started;
 }
 
 bool OfficeInstance::startOffice(int limitSeconds, QString *error)

@@ -130,4 +130,73 @@ TEST(CommandLineTest, WindowWithoutDisplayExplainsItself)
     EXPECT_TRUE(run.standardError.contains("no display")) << run.standardError.constData();
 }
 
+// An office that starts and never answers: the conversion waits for it until a signal comes.
+class SilentOffice
+{
+public:
+    explicit SilentOffice(const QString &name)
+        : m_folder(testsupport::sandboxRoot() + u"/silent-office-"_s + name)
+    {
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+        const QString script = m_folder + u"/soffice"_s;
+        testsupport::writeFile(script, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\n"
+                                       "exec sleep 600\n");
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        environment.insert(u"SLIDEMINT_OFFICE_PROGRAM"_s, script);
+    }
+    // The office's process id once it has started, 0 until then.
+    qint64 processId() const
+    {
+        return QString::fromUtf8(testsupport::readFile(m_folder + u"/pid"_s))
+            .trimmed()
+            .toLongLong();
+    }
+    QProcessEnvironment environment;
+
+private:
+    QString m_folder;
+};
+
+bool processGone(qint64 pid)
+{
+    const QByteArray stat = testsupport::readFile(u"/proc/%1/stat"_s.arg(pid));
+    // Gone, or a zombie that nothing will run again.
+    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+TEST(CommandLineTest, ASignalStopsTheConversionAndTheOfficeAndEndsWithItsStatus)
+{
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        const QString name = QString::number(signalNumber);
+        SilentOffice office(name);
+        const QString out = freshOutputFolder(u"stopped-"_s + name);
+        const QString temp = platform::privateTempFolder();
+        QProcess slidemk;
+        QProcessEnvironment environment = slidemkEnvironment();
+        environment.insert(office.environment);
+        slidemk.setProcessEnvironment(environment);
+        slidemk.start(slidemkPath(), {u"-i"_s, sampleDeck(), u"-o"_s, out + u"sample.png"_s});
+        for (int i = 0; i < 600 && office.processId() == 0; ++i)
+            QThread::msleep(50);
+        ASSERT_NE(office.processId(), 0) << slidemk.readAllStandardError().constData();
+
+        ::kill(static_cast<pid_t>(slidemk.processId()), signalNumber);
+        ASSERT_TRUE(slidemk.waitForFinished(60000));
+
+        EXPECT_EQ(slidemk.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(slidemk.exitCode(), 128 + signalNumber);
+        EXPECT_EQ(slidemk.readAllStandardError(), QByteArray("slidemk: stopped\n"));
+        for (int i = 0; i < 100 && !processGone(office.processId()); ++i)
+            QThread::msleep(50);
+        EXPECT_TRUE(processGone(office.processId()));
+        EXPECT_TRUE(QDir(out).isEmpty());
+        // The office's work folder, where its files and what it printed go, is gone.
+        const QStringList left =
+            QDir(temp + u"/office"_s).entryList({u"work-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
 } // namespace

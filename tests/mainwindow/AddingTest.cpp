@@ -1,6 +1,7 @@
 // Filling and emptying the list: the file dialog, the folder browser and its scan, dropped files,
 // and Remove File from the list's context menu.
 
+#include "platform/PlatformPaths.h"
 #include "tests/mainwindow/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "ui/main/CFolderBrowser.h"
@@ -14,10 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QMimeData>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -222,6 +225,38 @@ TEST(AddFolder, TheChosenFolderIsScannedAndCancelAddsNothing)
     trigger(window, CommandAddFolder);
     EXPECT_EQ(listedPaths(window), (QStringList{root + u"/one.ppt"_s, root + u"/sub/two.potx"_s}));
     EXPECT_EQ(window.listControl()->rowCount(), 2);
+}
+
+TEST(AddFolder, TheBrowserOpensAtHomeBesideDocumentsAndTheRootWithoutHiddenFolders)
+{
+    const QString folder = makeFolder(u"browsing"_s);
+    for (const QString &name : {u".hidden"_s, u"shown"_s, u"Another"_s})
+        QDir().mkpath(folder + u'/' + name);
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString documents = platform::documentsFolder();
+    QStringList places{home};
+    if (QFileInfo(documents).isDir() && QDir::cleanPath(documents) != home)
+        places.append(QDir::cleanPath(documents));
+    places.append(u"/"_s);
+
+    CFolderBrowser browser;
+    EXPECT_EQ(browser.topLevelFolders(), places);
+    EXPECT_EQ(browser.listedSubFolders(folder),
+              (QStringList{folder + u"/Another"_s, folder + u"/shown"_s}));
+    bool homeOpen = false;
+    bool anythingHighlighted = true;
+    whenModal<CFolderBrowser>([&](CFolderBrowser *shown) {
+        auto *tree = shown->findChild<QTreeWidget *>(u"tree"_s);
+        homeOpen = tree->topLevelItem(0)->isExpanded();
+        anythingHighlighted = !tree->selectedItems().isEmpty();
+        // A hidden folder named by its path can still be chosen.
+        EXPECT_TRUE(shown->selectFolder(folder + u"/.hidden"_s));
+        shown->accept();
+    });
+    EXPECT_EQ(browser.DoModal(), 1);
+    EXPECT_TRUE(homeOpen);
+    EXPECT_FALSE(anythingHighlighted);
+    EXPECT_EQ(browser.GetFolderPath(), folder + u"/.hidden"_s);
 }
 
 TEST(DropFiles, OnlyNewPresentationFilesAreAdded)

@@ -3,6 +3,7 @@
 
 #include "engine/OutputNaming.h"
 #include "platform/RunTempFolder.h"
+#include "platform/TerminationSignals.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
@@ -26,6 +27,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -307,6 +309,8 @@ TEST_F(Converting, AStopAbandonsThePresentationUnderWayAndEndsTheRunQuietly)
     // Nothing is said after a stop, and the list keeps showing the statuses it had.
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
     EXPECT_EQ(columnTexts(window, 3), (QStringList{u"Ready"_s, u"Ready"_s, u"Ready"_s}));
+    // The stopped presentation holds nothing of the office once Convert has returned.
+    EXPECT_EQ(office.liveObjects(), 0);
     // The worker has finished when Convert returns; the system may take a moment to reap it.
     EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, 1000));
 }
@@ -357,4 +361,61 @@ TEST_F(Converting, APrintThatFinishesAfterAStopIsNotRendered)
     window.convert();
     EXPECT_TRUE(QFileInfo(deck(u"a.png"_s)).size() > 0);
     EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Completed"_s}));
+}
+
+// The window as a logout finds it: a signal arrives with the conversion under way, or with the
+// box that says it is complete waiting for OK.
+class EndedFromOutsideWhileConverting : public Converting
+{
+protected:
+    void SetUp() override
+    {
+        Converting::SetUp();
+        for (const QString &name : {u"a.ppt"_s, u"b.pptx"_s, u"c.pps"_s})
+            window.add(deck(name));
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                         &CTBListGuiBaseDlg::EndFromOutside);
+    }
+
+    // Runs the window's loop with Convert started from inside it, until the window ends.
+    int runConvert()
+    {
+        QTimer::singleShot(0, &window, [this] { window.convert(); });
+        return window.exec();
+    }
+
+    FakeEngineWindow window;
+    TerminationSignals termination;
+};
+
+TEST_F(EndedFromOutsideWhileConverting, ARunUnderWayStopsAsStopWouldAndTheWindowEnds)
+{
+    office.holdPrinting(u"b.pptx"_s);
+    whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *) {
+        ASSERT_TRUE(waitUntil([&] { return office.holding(); }));
+        std::raise(SIGTERM);
+    });
+
+    EXPECT_EQ(runConvert(), QDialog::Rejected);
+
+    EXPECT_EQ(office.abandonCount(), 1);
+    EXPECT_EQ(office.quitCount(), 1);
+    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Failed"_s, u"Ready"_s}));
+    EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().join(u' ').toStdString();
+    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, 1000));
+}
+
+TEST_F(EndedFromOutsideWhileConverting, TheClosingBoxDoesNotWaitForOk)
+{
+    QString boxText;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        boxText = box->text();
+        std::raise(SIGTERM);
+    });
+
+    EXPECT_EQ(runConvert(), QDialog::Rejected);
+
+    EXPECT_EQ(boxText, u"Convert operation completed."_s);
+    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Completed"_s, u"Completed"_s}));
+    EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().join(u' ').toStdString();
 }

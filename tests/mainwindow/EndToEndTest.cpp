@@ -1,5 +1,6 @@
 // The window's Convert command with the real office and Ghostscript on two corpus decks.
 
+#include "platform/PlatformPaths.h"
 #include "platform/office/OfficeBridge.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
@@ -120,4 +121,9 @@ TEST(ConvertEndToEnd, AStopEndsARealConversionPromptly)
     const auto first = window.entries().begin();
     EXPECT_NE((*first)->status, Completed);
     EXPECT_EQ((*std::next(first))->status, Ready) << "the run went on after the stop";
+    // The office of the stopped run is gone with its work folder once Convert has returned.
+    const QStringList workFolders =
+        QDir(platform::privateTempFolder() + u"/office"_s)
+            .entryList({u"work-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(workFolders.isEmpty()) << workFolders.join(u' ').toStdString();
 }

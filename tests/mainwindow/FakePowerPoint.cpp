@@ -4,6 +4,7 @@
 #include "platform/office/PowerPointAutomation.h"
 
 #include <QFile>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -30,6 +31,7 @@ struct FakePowerPoint::State
     int abandons = 0;
     QStringList opened;
     int quits = 0;
+    std::atomic<int> liveObjects{0};
 
     // Waits until `released` holds or the call is abandoned; an abandoned call fails as the
     // bridge fails it.
@@ -55,7 +57,10 @@ class Object : public DispatchObject
 public:
     explicit Object(std::shared_ptr<State> state)
         : m_state(std::move(state))
-    {}
+    {
+        ++m_state->liveObjects;
+    }
+    ~Object() override { --m_state->liveObjects; }
 
 protected:
     std::shared_ptr<State> m_state;
@@ -223,6 +228,11 @@ int FakePowerPoint::quitCount() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->quits;
+}
+
+int FakePowerPoint::liveObjects() const
+{
+    return m_state->liveObjects;
 }
 
 int FakePowerPoint::abandonCount() const

@@ -33,6 +33,9 @@ public:
     QStringList openedPaths() const;
     int quitCount() const;
     int abandonCount() const;
+    // The program's objects (application, presentations, presentation, ...) still held by
+    // someone; the office of a real run keeps its work folder while any is held.
+    int liveObjects() const;
 
     struct State;
 

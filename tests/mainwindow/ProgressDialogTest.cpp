@@ -161,7 +161,7 @@ TEST(ProgressDialog, AStopAbandonsTheWorkAndWaitsForIt)
     }
 }
 
-TEST(ProgressDialog, AStopThatTakesLongerSaysSoAndStillWaits)
+TEST(ProgressDialog, AStopThatOutlastsBothPausesEndsTheDialogButDoModalStillWaits)
 {
     WorkOwner owner;
     std::atomic<bool> started = false;
@@ -175,17 +175,23 @@ TEST(ProgressDialog, AStopThatTakesLongerSaysSoAndStillWaits)
     };
     CWorkProgressDlg dialog(&owner, owner);
     dialog.setTerminateDelay(100);
-    QStringList textsSeen;
+    QString textAfterFirstPause;
+    bool workerDoneWhenTheDialogEnded = true;
+    QObject::connect(&dialog, &QDialog::finished, &dialog,
+                     [&] { workerDoneWhenTheDialogEnded = finished; });
     whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *shown) {
         ASSERT_TRUE(waitUntil([&] { return started.load(); }));
         shown->cancelButton()->click();
-        waitUntil([&] { return finished.load(); });
-        textsSeen.append(shown->statusText()->text());
+        waitUntil([&] { return shown->statusText()->text() != u"Stopping the conversion.."_s; },
+                  1000);
+        textAfterFirstPause = shown->statusText()->text();
     });
 
     EXPECT_EQ(dialog.DoModal(), 65538);
-    EXPECT_TRUE(finished);
-    EXPECT_EQ(textsSeen, QStringList{u"Stopping takes longer, shutting down.."_s});
+    EXPECT_EQ(textAfterFirstPause, u"Stopping takes longer, shutting down.."_s);
+    EXPECT_FALSE(workerDoneWhenTheDialogEnded) << "the dialog waited for the worker";
+    EXPECT_TRUE(finished) << "DoModal returned before its worker had finished";
+    EXPECT_EQ(owner.abandoned, 1);
 }
 
 TEST(ProgressDialog, WithoutCancelTheWorkRunsToItsEnd)

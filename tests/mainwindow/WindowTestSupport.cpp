@@ -86,6 +86,16 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+QStringList visibleWindows()
+{
+    QStringList names;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            names.append(QString::fromUtf8(widget->metaObject()->className()));
+    }
+    return names;
+}
+
 QStringList columnTexts(const CTBListGuiBaseDlg &window, int column)
 {
     QStringList texts;

@@ -69,6 +69,9 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
 // The texts of one column of the window's list, top to bottom.
 QStringList columnTexts(const CTBListGuiBaseDlg &window, int column);
 
+// The class names of the top-level windows that are visible.
+QStringList visibleWindows();
+
 // Writes a small file, creating its folders.
 void touch(const QString &path, const QByteArray &content = QByteArray("slides"));
 

@@ -1,20 +1,25 @@
 #pragma once
 
 #include <QDialog>
-#include <QModelIndex>
 
-class QFileSystemModel;
 class QLabel;
 class QPushButton;
-class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // Fits `text` into the folder browser's status line: a text longer than 35 characters becomes
 // its first 35 followed by "...", a shorter one is unchanged.
 QString CompactStatusText(const QString &text);
 
-// The folder chooser of "+ Folder" and of the options' Browse button: a modal tree of the file
-// system's folders under the label "Current Selected:", with a status line naming the highlighted
-// folder. Only a real folder can be chosen.
+// The folder chooser of "+ Folder" and of the options' Browse button: a modal tree of folders
+// under the label "Current Selected:", with a status line naming the highlighted folder. Only a
+// real folder can be chosen.
+//
+// The tree's top level holds the places a user starts from: the home folder, the documents
+// folder and the root of the file system. It opens with the home folder expanded and in view.
+// Hidden folders (names starting with a dot) are left out, as the desktop's file manager leaves
+// them out; one is still shown when it is on the way to a folder highlighted by selectFolder().
+// Folders are read when they are first expanded.
 //
 // Use: `CFolderBrowser browser(this); if (browser.DoModal() == 1) use(browser.GetFolderPath());`
 //
@@ -39,17 +44,26 @@ public:
     // existing folder.
     bool selectFolder(const QString &folder);
 
+    // The folders of the tree's top level, in order.
+    QStringList topLevelFolders() const;
+    // The folders listed under `folder` (reading it if it was not read yet), in order; empty when
+    // `folder` is not in the tree.
+    QStringList listedSubFolders(const QString &folder);
+
 protected:
     // The browser is up: highlight the initial folder and show it in the status line.
     virtual void OnInitialized();
-    // The highlight moved to `item`: it becomes the selected folder and fills the status line.
-    virtual void OnSelChanged(const QModelIndex &item);
+    // The highlight moved to `item` (null for none): it becomes the selected folder and fills
+    // the status line.
+    virtual void OnSelChanged(QTreeWidgetItem *item);
 
 private:
-    QModelIndex highlightedItem() const;
+    void addPlace(const QString &label, const QString &folder);
+    QTreeWidgetItem *findItem(const QString &folder, bool addHidden);
+    void readSubFolders(QTreeWidgetItem *item);
+    QTreeWidgetItem *highlightedItem() const;
 
-    QFileSystemModel *m_model;
-    QTreeView *m_tree;
+    QTreeWidget *m_tree;
     QLabel *m_status;
     QPushButton *m_ok;
     QString initialFolder;

@@ -8,6 +8,7 @@
 #include "ui/controls/CAboutDlg.h"
 #include "ui/main/CFolderBrowser.h"
 #include "ui/main/CWorkProgressDlg.h"
+#include "ui/main/ConversionListView.h"
 #include "ui/main/DialogTemplateSize.h"
 #include "ui/main/FolderScan.h"
 #include "ui/main/MainWindowCommands.h"
@@ -32,6 +33,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,6 +152,9 @@ void CTBListGuiBaseDlg::CreateToolBar()
     m_toolBar->setFloatable(false);
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Every command has a key, active wherever the focus is in this window. The buttons also
+    // take the focus by Tab, so a keyboard alone reaches them (Space presses the focused one).
+    QWidget *previousButton = nullptr;
     for (const ToolbarSlot &slot : ToolbarSlots) {
         if (slot.command == 0) {
             m_toolBar->addSeparator();
@@ -158,23 +163,18 @@ void CTBListGuiBaseDlg::CreateToolBar()
         auto *action = new QAction(ToolbarPicture(slot.image), QString::fromUtf16(slot.text), this);
         action->setObjectName(commandObjectName(slot.command));
         action->setToolTip(QString::fromUtf16(slot.toolTip));
+        action->setShortcut(QKeySequence(slot.key));
+        action->setShortcutContext(Qt::WindowShortcut);
         const int command = slot.command;
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
         m_toolBar->addAction(action);
-        if (QWidget *button = m_toolBar->widgetForAction(action))
-            button->setMinimumSize(40, 40);
-    }
-    // The usual keys of a desktop program for the commands that have one.
-    const std::pair<int, QKeySequence> keys[] = {{CommandAddFiles, QKeySequence::Open},
-                                                 {CommandHelp, QKeySequence::HelpContents},
-                                                 {CommandExit, QKeySequence::Quit}};
-    for (const auto &[command, key] : keys) {
-        if (auto *action = m_toolBar->findChild<QAction *>(commandObjectName(command)))
-            action->setShortcut(key);
-    }
-    for (QAction *action : m_toolBar->actions()) {
-        if (!action->isSeparator())
-            addAction(action);
+        addAction(action);
+        QWidget *button = m_toolBar->widgetForAction(action);
+        button->setMinimumSize(40, 40);
+        button->setFocusPolicy(Qt::TabFocus);
+        if (previousButton)
+            setTabOrder(previousButton, button);
+        previousButton = button;
     }
 }
 
@@ -204,7 +204,7 @@ void CTBListGuiBaseDlg::CreateStatusBar()
 
 void CTBListGuiBaseDlg::CreateList()
 {
-    m_list = new QTableWidget(0, 4, this);
+    m_list = new ConversionListView(0, 4, this);
     m_list->setObjectName(u"list1001"_s);
     m_list->setHorizontalHeaderLabels(
         {u"File Name"_s, u"File Path"_s, u"File Size"_s, u"Status"_s});
@@ -219,6 +219,8 @@ void CTBListGuiBaseDlg::CreateList()
     m_list->setWordWrap(false);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setCornerButtonEnabled(false);
+    // Tab leaves the list for the toolbar instead of walking its cells; the arrows move in it.
+    m_list->setTabKeyNavigation(false);
     // The list runs from edge to edge of the window, between the toolbar and the status bar.
     m_list->setFrameShape(QFrame::NoFrame);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -406,6 +408,38 @@ void CTBListGuiBaseDlg::OnListRightClick(const QPoint &position)
     remove->setObjectName(commandObjectName(CommandListRemoveFile));
     connect(remove, &QAction::triggered, this, [this] { OnCommand(CommandListRemoveFile); });
     menu->popup(m_list->viewport()->mapToGlobal(position));
+}
+
+void CTBListGuiBaseDlg::EndFromOutside()
+{
+    if (m_endingFromOutside)
+        return;
+    m_endingFromOutside = true;
+    // One window a turn: each closed dialog first returns from its own modal loop, and the code
+    // after it may open another box, which the next turn closes.
+    auto *turns = new QTimer(this);
+    connect(turns, &QTimer::timeout, this, &CTBListGuiBaseDlg::CloseInnermostWindow);
+    turns->start(20);
+    CloseInnermostWindow();
+}
+
+void CTBListGuiBaseDlg::CloseInnermostWindow()
+{
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *progress = qobject_cast<CWorkProgressDlg *>(modal)) {
+        progress->Terminate();
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog != this) {
+        dialog->done(QDialog::Rejected);
+        return;
+    }
+    if (isVisible())
+        done(QDialog::Rejected);
 }
 
 void CTBListGuiBaseDlg::OnConvert()

@@ -59,6 +59,12 @@ public:
     // Runs a command of the toolbar, the context menu or the keyboard (MainWindowCommand).
     void OnCommand(int command);
 
+    // Ends the window however deep the user is in it, for a program that is being ended from
+    // outside (a logout, a terminal's Ctrl+C): a conversion under way stops as Stop stops it,
+    // every dialog, box and menu over the window closes, innermost first, and then the window
+    // ends with the cancel result. Whatever opens on the way out is closed as well.
+    void EndFromOutside();
+
     // The controls, once OnInitDialog has made them.
     QTableWidget *listControl() const { return m_list; }
     QToolBar *toolBar() const { return m_toolBar; }
@@ -102,6 +108,7 @@ private:
     void OnLog();
     void OnAbout();
     void OnListRightClick(const QPoint &position);
+    void CloseInnermostWindow();
 
     CConversionLog m_log;
     ConversionList m_entries;
@@ -111,4 +118,5 @@ private:
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_panes[3] = {};
     QString m_lastFileFolder;
+    bool m_endingFromOutside = false;
 };

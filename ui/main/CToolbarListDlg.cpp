@@ -20,6 +20,11 @@ CToolbarListDlg::CToolbarListDlg(QStringList arguments, QWidget *parent)
 
 CToolbarListDlg::~CToolbarListDlg()
 {
+    ReleaseOffice();
+}
+
+void CToolbarListDlg::ReleaseOffice()
+{
     m_pptApplication.releaseDispatch();
     m_pptPresentations.releaseDispatch();
     m_pptPresentation.releaseDispatch();
@@ -42,6 +47,9 @@ bool CToolbarListDlg::ConvertList(ProgressThreadData &threadData)
     ProgressThreadReporter progress(threadData);
     m_stopRequested = &threadData.terminateRequested;
     const bool ran = ::ConvertList(*this, entries(), progress);
+    // A presentation that a stop or a failure left open would keep the office's session, and
+    // with it the office's work folder, until the window closes; the run lets go of all of it.
+    ReleaseOffice();
     m_stopRequested = nullptr;
     return ran;
 }

@@ -21,7 +21,9 @@ public:
     // Converts the list on the progress dialog's worker thread (see engine/ListConversion.h).
     bool ConvertList(ProgressThreadData &threadData) override;
     void ShowOptions() override;
-    // Gives up the office call under way, so a stopped conversion ends promptly.
+    // Gives up the office call under way, so a stopped conversion ends promptly. The one place
+    // that abandons a conversion's work: the progress dialog's Stop, the end of the window from
+    // outside and a signal during a command-line conversion all come here. Safe from any thread.
     void AbandonConversion() override;
 
     CConversionLog *conversionLog() override { return &conversionLogObject(); }
@@ -37,6 +39,9 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    // Lets go of the office's application, presentations and presentation, in that order.
+    void ReleaseOffice();
+
     QStringList m_arguments;
     // The stop flag of the list conversion under way; set and cleared by the worker, read by the
     // worker and its rendering thread while the list runs.

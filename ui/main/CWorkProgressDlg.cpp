@@ -3,6 +3,7 @@
 #include "ui/main/CTBListGuiBaseDlg.h"
 #include "ui/main/DialogTemplateSize.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -80,7 +81,7 @@ CWorkProgressDlg::CWorkProgressDlg(QWidget *parentWindow, CTBListGuiBaseDlg &own
 
     m_stopTimer = new QTimer(this);
     m_stopTimer->setSingleShot(true);
-    connect(m_stopTimer, &QTimer::timeout, this, &CWorkProgressDlg::OnStopTakesLonger);
+    connect(m_stopTimer, &QTimer::timeout, this, &CWorkProgressDlg::OnStopPauseOver);
 }
 
 CWorkProgressDlg::~CWorkProgressDlg()
@@ -103,6 +104,7 @@ int CWorkProgressDlg::DoModal()
     m_threadData.terminateRequested = false;
     m_threadData.dialogWindow = nullptr;
     m_stopping = false;
+    m_stopPausesOver = 0;
     m_ended = false;
     m_stopTimer->stop();
 
@@ -268,10 +270,18 @@ void CWorkProgressDlg::Terminate()
     m_stopTimer->start(m_terminateDelay);
 }
 
-void CWorkProgressDlg::OnStopTakesLonger()
+void CWorkProgressDlg::OnStopPauseOver()
 {
-    if (!m_ended && m_worker && !m_worker->isFinished())
-        m_text->setText(u"Stopping takes longer, shutting down.."_s);
+    if (m_ended)
+        return;
+    // After the second pause the dialog goes whether or not the worker has stopped; DoModal then
+    // waits for it out of the user's way.
+    if (++m_stopPausesOver == 2 || !m_worker || m_worker->isFinished()) {
+        EndRun(ProgressStopped);
+        return;
+    }
+    m_text->setText(u"Stopping takes longer, shutting down.."_s);
+    m_stopTimer->start(m_terminateDelay);
 }
 
 void CWorkProgressDlg::OnWorkerFinished()
@@ -294,15 +304,18 @@ void CWorkProgressDlg::WaitForWorker()
     if (!m_worker)
         return;
     if (!m_worker->isFinished()) {
-        // Reached only when the modal loop was left from outside (the application is quitting).
-        // The worker may be waiting for this thread to handle a message, so events are served
-        // while it ends; user input is not.
+        // Reached after a stop that outlasted both pauses, and when the modal loop was left from
+        // outside. The worker may be waiting for this thread to handle a message, so events are
+        // served while it ends; user input is not.
         m_threadData.terminateRequested = true;
-        m_owner.AbandonConversion();
+        if (!m_stopping)
+            m_owner.AbandonConversion();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         QEventLoop loop;
         connect(m_worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
         if (!m_worker->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QApplication::restoreOverrideCursor();
     }
     m_worker->wait();
     m_worker.reset();

@@ -55,8 +55,9 @@ struct ProgressThreadData
 //
 // A stop sets terminateRequested, asks the owner to abandon the work under way and then waits,
 // showing "Stopping the conversion.." and, after terminateDelay, "Stopping takes longer, shutting
-// down..". DoModal never returns while the worker still runs, so once it has returned nothing
-// else touches the list, the log or the office.
+// down..". The dialog ends when the worker has finished, and after two pauses at the latest.
+// DoModal still never returns while the worker runs, so once it has returned nothing else
+// touches the list, the log or the office.
 class CWorkProgressDlg : public QDialog
 {
     Q_OBJECT
@@ -90,6 +91,10 @@ public:
     QProgressBar *progressBar() const { return m_progress; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+    // The stop request, as Cancel makes it; also for ending the program while a run goes on, so
+    // it stops the work even when Cancel is unavailable.
+    void Terminate();
+
 protected:
     // Called after the dialog has handled each of its messages; here it does nothing.
     virtual void OnMessage(int message, int value, const QString &text);
@@ -103,9 +108,8 @@ protected:
 private:
     void HandleMessage(int message, int value, const QString &text);
     void StartWork();
-    void Terminate();
     void OnWorkerFinished();
-    void OnStopTakesLonger();
+    void OnStopPauseOver();
     void EndRun(int result);
     void WaitForWorker();
     static void ProgressThreadProc(ProgressThreadData &data);
@@ -121,5 +125,6 @@ private:
     int m_terminateDelay = 500;
     bool m_allowCancel = true;
     bool m_stopping = false;
+    int m_stopPausesOver = 0;
     bool m_ended = false;
 };
