@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/DeviceTables.h"
+#include "engine/OutputNaming.h"
 #include "engine/interpreter/StagedOutput.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
@@ -138,8 +139,7 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
         return false;
     }
 
-    const bool pageFiles = outputPath.contains(QString::fromUtf16(PageNumberPattern));
-    StagedOutput output(outputPath, pageFiles);
+    StagedOutput output(outputPath, NamesPageFiles(outputPath));
     if (!output.isValid()) {
         setError(error, u"The private temporary folder cannot be used."_s);
         return false;
@@ -158,14 +158,14 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
         interpreter.arguments.append(interpreter.narrowArgument(argument));
     const int result = interpreter.runArguments();
 
-    // Whatever the interpreter wrote goes into place, also after a failure part-way.
-    QString moveError;
-    const int written = output.moveIntoPlace(&moveError);
+    // A failed run moves nothing, so the files it would have replaced stay as they were.
     if (result < 0) {
         setError(error, u"Ghostscript could not render the PostScript file: error %1."_s.arg(
                             describeResult(result)));
         return false;
     }
+    QString moveError;
+    const int written = output.moveIntoPlace(&moveError);
     if (written == 0) {
         setError(error, moveError.isEmpty() ? u"Ghostscript finished without writing an image."_s
                                             : moveError);
