@@ -46,8 +46,12 @@ bool separatePages(const QString &outputPath)
 // Both names refer to one existing file, through links or other spellings included.
 bool sameFile(const QString &first, const QString &second)
 {
-    struct stat a{};
-    struct stat b{};
+    struct stat a
+    {
+    };
+    struct stat b
+    {
+    };
     return ::stat(QFile::encodeName(first).constData(), &a) == 0 &&
            ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
@@ -153,8 +157,7 @@ int FormatCodeFromPath(const QString &path)
 bool NamesPageFiles(const QString &destinationPath)
 {
     const QString fileName = destinationPath.mid(destinationPath.lastIndexOf(u'/') + 1);
-    return separatePages(destinationPath) &&
-           fileName.contains(QString::fromUtf16(PageFilePattern));
+    return separatePages(destinationPath) && fileName.contains(QString::fromUtf16(PageFilePattern));
 }
 
 QString PageFileName(const QString &destinationPath, const QString &number)

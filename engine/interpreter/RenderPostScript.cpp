@@ -1,8 +1,8 @@
 #include "engine/interpreter/RenderPostScript.h"
 
+#include "engine/OutputNaming.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/DeviceTables.h"
-#include "engine/OutputNaming.h"
 #include "engine/interpreter/StagedOutput.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"

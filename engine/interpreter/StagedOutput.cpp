@@ -22,9 +22,9 @@ const QString pagePrefix = u"page_"_s;
 
 QString cannotWrite(const QString &path, int error)
 {
-    return u"%1 cannot be written: %2"_s.arg(path, error == ENOSPC ? u"the disk is full"_s
-                                                                  : QString::fromLocal8Bit(
-                                                                        std::strerror(error)));
+    return u"%1 cannot be written: %2"_s.arg(
+        path,
+        error == ENOSPC ? u"the disk is full"_s : QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // Syncs what the interpreter wrote, so that a write the disk could not take is found before the
@@ -58,8 +58,9 @@ bool copyFile(const QString &from, const QString &to, QString *error)
     }
     if (copied && target.commit())
         return true;
-    *error = target.errorString().isEmpty() ? u"%1 cannot be read: %2"_s.arg(from, source.errorString())
-                                            : target.errorString();
+    *error = target.errorString().isEmpty()
+                 ? u"%1 cannot be read: %2"_s.arg(from, source.errorString())
+                 : target.errorString();
     return false;
 }
 

@@ -59,7 +59,6 @@ TEST(OutputNamingRulesTest, ComposeExtensionsAndFirstPage)
     for (const auto &c : codes)
         EXPECT_EQ(FormatCodeFromPath(QString::fromUtf16(c.path)), c.code)
             << qPrintable(QString::fromUtf16(c.path));
-
 }
 
 // Only the last "_%04d" of the file name numbers pages, and only when pages get files of their
