@@ -59,6 +59,7 @@ TEST_F(PdfToPostScriptTest, EveryPageKeepsItsSize)
 
     // Rendered at 72 dots per inch, one pixel per point.
     SetDefaultSettings();
+    ConversionSettings().bSeparate = 1;
     ConversionSettings().PNGnResolution = 72;
     const QString out = m_folder + u"/page_%04d.png"_s;
     {

@@ -597,9 +597,9 @@ TEST(ReliabilityTest, FullOutputDiskLeavesNoCutShortFile)
         runSlidemk({u"-s"_s, u"-i"_s, sampleDeck(), u"-o"_s, folder + u"/big.png"_s});
     EXPECT_EQ(pages.exitCode, 254);
     for (const QString &name : fileNames(folder)) {
-        if (name != u"one.png"_s)
-            EXPECT_TRUE(name.startsWith(u"big_"_s) && wholePng(folder + u'/' + name))
-                << qPrintable(name);
+        const bool allowed =
+            name == u"one.png"_s || (name.startsWith(u"big_"_s) && wholePng(folder + u'/' + name));
+        EXPECT_TRUE(allowed) << qPrintable(name);
     }
     umount2(qPrintable(folder), MNT_DETACH);
 }
@@ -613,21 +613,22 @@ TEST(ReliabilityTest, SettingsSaveOnAFullDiskKeepsTheOldFile)
     const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/slidemint"_s;
     QDir().mkpath(folder);
     ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=16k"), 0);
-    SetDefaultSettings();
-    ConversionSettings().strFolder = u"/kept"_s;
+    LoadSettings(); // the first run's file
+    ConversionSettings().JPGnQuanlity = 42;
     SaveSettings();
     const QByteArray saved = testsupport::readFile(folder + u"/user.reg"_s);
-    ASSERT_TRUE(saved.contains("kept"));
+    ASSERT_FALSE(saved.isEmpty());
 
     QFile filler(folder + u"/filler"_s);
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     while (filler.write(QByteArray(512, 'x')) == 512) {
     }
+    ConversionSettings().JPGnQuanlity = 77;
     ConversionSettings().strFolder = u"/lost/"_s + QString(4000, u'l');
     SaveSettings();
     EXPECT_EQ(testsupport::readFile(folder + u"/user.reg"_s), saved);
     LoadSettings();
-    EXPECT_EQ(ConversionSettings().strFolder, u"/kept"_s);
+    EXPECT_EQ(ConversionSettings().JPGnQuanlity, 42);
     EXPECT_EQ(fileNames(folder), (QStringList{u"filler"_s, u"user.reg"_s, u"user.reg.lock"_s}));
     umount2(qPrintable(folder), MNT_DETACH);
 }
@@ -684,8 +685,9 @@ TEST(ReliabilityTest, OnePictureFormatsAndNamesWithPatterns)
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.error);
         for (const QString &name : c.written)
             EXPECT_TRUE(QFileInfo(folder + u'/' + name).size() > 0) << qPrintable(name);
-        if (c.written.size() > 1)
+        if (c.written.size() > 1) {
             EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.output));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(outputFolder() + u"/names/dir_0001"_s));
     EXPECT_TRUE(dailyLogText().contains(folder + u"/line\\nbreak.png successfully\r\n"_s));
@@ -697,8 +699,8 @@ TEST(ReliabilityTest, DeckWithoutSlidesIsRefused)
     SLIDEMINT_REQUIRE_CORPUS();
     const QString folder = freshFolder(u"no-slides"_s);
     const SlidemkRun run =
-        runSlidemk({u"-i"_s, testsupport::corpusFile(u"portrait-letter-no-slides.pptx"_s),
-                    u"-o"_s, folder + u"/none.png"_s});
+        runSlidemk({u"-i"_s, testsupport::corpusFile(u"portrait-letter-no-slides.pptx"_s), u"-o"_s,
+                    folder + u"/none.png"_s});
     EXPECT_EQ(run.exitCode, 254);
     EXPECT_TRUE(run.error.contains(u"the presentation has no slides"_s)) << qPrintable(run.error);
     EXPECT_EQ(fileNames(folder), QStringList());
