@@ -583,7 +583,8 @@ TEST(ReliabilityTest, FullOutputDiskLeavesNoCutShortFile)
     if (!privateMounts())
         GTEST_SKIP() << "skipped: a small file system of its own needs root";
     const QString folder = freshFolder(u"full"_s);
-    ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=64k"), 0);
+    // Two blocks: one for the old file, one for part of a new picture.
+    ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=8k"), 0);
     const QString old = folder + u"/one.png"_s;
     testsupport::writeFile(old, "old picture");
 
