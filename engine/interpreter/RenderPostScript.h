@@ -30,8 +30,9 @@ QStringList BuildInterpreterArguments(const QString &postScriptPath, const QStri
                                       QString *error = nullptr);
 
 // Renders a PostScript file into the files of one format with the settings in
-// ConversionSettings(). `outputPath` is the file to write, or with "_%04d" in it the pattern of
-// one file per page; the files get exactly that name, whatever characters it holds. True when
+// ConversionSettings(). `outputPath` is the file to write, or the pattern of one file per page
+// when NamesPageFiles() says so; the files get exactly that name, whatever characters it holds.
+// JPEG, BMP, PNG and PCX pages go into files of their own (see StagedOutput). True when
 // the interpreter accepted the run and at least one non-empty file was written; `error` then says
 // why not, in words for the user.
 bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
