@@ -43,8 +43,7 @@ bool ReplacingFile::open()
         const QString suffix =
             QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffULL, 36);
         m_temporaryName = QFile::encodeName(prefix + suffix);
-        m_fd = ::open(m_temporaryName.constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, m_mode);
+        m_fd = ::open(m_temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_mode);
         if (m_fd >= 0)
             return true;
         if (errno != EEXIST)
