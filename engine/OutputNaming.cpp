@@ -46,12 +46,9 @@ bool separatePages(const QString &outputPath)
 // Both names refer to one existing file, through links or other spellings included.
 bool sameFile(const QString &first, const QString &second)
 {
-    struct stat a
-    {
-    };
-    struct stat b
-    {
-    };
+    using FileStatus = struct stat;
+    FileStatus a{};
+    FileStatus b{};
     return ::stat(QFile::encodeName(first).constData(), &a) == 0 &&
            ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;

@@ -12,16 +12,14 @@
 using namespace Qt::StringLiterals;
 
 namespace platform {
-namespace {
 
-QString systemError(int error)
+QString cannotWriteText(const QString &path, int error)
 {
-    if (error == ENOSPC || error == EDQUOT)
-        return u"the disk is full"_s;
-    return QString::fromLocal8Bit(std::strerror(error));
+    const QString reason = error == ENOSPC || error == EDQUOT
+                               ? u"the disk is full"_s
+                               : QString::fromLocal8Bit(std::strerror(error));
+    return u"%1 cannot be written: %2"_s.arg(path, reason);
 }
-
-} // namespace
 
 ReplacingFile::ReplacingFile(const QString &targetPath, mode_t mode)
     : m_targetPath(targetPath)
@@ -51,7 +49,7 @@ bool ReplacingFile::open()
     }
     const int error = errno;
     m_temporaryName.clear();
-    return fail(u"%1 cannot be written: %2"_s.arg(m_targetPath, systemError(error)));
+    return fail(cannotWriteText(m_targetPath, error));
 }
 
 bool ReplacingFile::write(const char *data, qsizetype size)
@@ -64,8 +62,7 @@ bool ReplacingFile::write(const char *data, qsizetype size)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return fail(u"%1 cannot be written: %2"_s.arg(
-                m_targetPath, written == 0 ? systemError(ENOSPC) : systemError(errno)));
+            return fail(cannotWriteText(m_targetPath, written == 0 ? ENOSPC : errno));
         data += written;
         size -= written;
     }
@@ -78,14 +75,14 @@ bool ReplacingFile::commit()
         return false;
     // Errors of delayed writing surface at fsync or close at the latest.
     if (::fsync(m_fd) != 0)
-        return fail(u"%1 cannot be written: %2"_s.arg(m_targetPath, systemError(errno)));
+        return fail(cannotWriteText(m_targetPath, errno));
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
-        return fail(u"%1 cannot be written: %2"_s.arg(m_targetPath, systemError(errno)));
+        return fail(cannotWriteText(m_targetPath, errno));
     // rename() replaces a link at the target with the new file; it never follows it.
     if (std::rename(m_temporaryName.constData(), QFile::encodeName(m_targetPath).constData()) != 0)
-        return fail(u"%1 cannot be replaced: %2"_s.arg(m_targetPath, systemError(errno)));
+        return fail(cannotWriteText(m_targetPath, errno));
     m_temporaryName.clear();
     return true;
 }

@@ -41,6 +41,10 @@ private:
     QString m_error;
 };
 
+// "<path> cannot be written: <reason>" for the system error `error`, with "the disk is full"
+// for a full disk or quota.
+QString cannotWriteText(const QString &path, int error);
+
 // Writes `data` into `targetPath` through a ReplacingFile.
 bool replaceFileContents(const QString &targetPath, const QByteArray &data, QString *error,
                          mode_t mode = 0666);

@@ -20,20 +20,13 @@ namespace {
 
 const QString pagePrefix = u"page_"_s;
 
-QString cannotWrite(const QString &path, int error)
-{
-    return u"%1 cannot be written: %2"_s.arg(
-        path,
-        error == ENOSPC ? u"the disk is full"_s : QString::fromLocal8Bit(std::strerror(error)));
-}
-
 // Syncs what the interpreter wrote, so that a write the disk could not take is found before the
 // file is given its final name.
 bool syncFile(const QString &path, QString *error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        *error = cannotWrite(path, errno);
+        *error = platform::cannotWriteText(path, errno);
         if (fd >= 0)
             ::close(fd);
         return false;
@@ -73,7 +66,7 @@ bool moveFile(const QString &from, const QString &to, QString *error)
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     if (errno != EXDEV) {
-        *error = cannotWrite(to, errno);
+        *error = platform::cannotWriteText(to, errno);
         return false;
     }
     if (!copyFile(from, to, error))
