@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -31,12 +32,26 @@ bool isEpsPath(const QString &path)
     return FormatCodeFromPath(path) == FormatEps + 1;
 }
 
-// Whether output named by the settings alone gets a file per page. An EPS file holds one page.
-bool settingsSeparatePages()
+// Whether each page is to get a file of its own: the user's choice, or always for EPS, whose
+// files hold one page. `outputPath` is the output path, or empty for output named by the
+// settings alone.
+bool separatePages(const QString &outputPath)
 {
     const ConversionSettingsRecord &settings = ConversionSettings();
-    return CommandLineOptions().separatePages || settings.bSeparate ||
-           settings.nFileFormat == FormatEps;
+    const bool eps =
+        outputPath.isEmpty() ? settings.nFileFormat == FormatEps : isEpsPath(outputPath);
+    return CommandLineOptions().separatePages || settings.bSeparate || eps;
+}
+
+// Both names refer to one existing file, through links or other spellings included.
+bool sameFile(const QString &first, const QString &second)
+{
+    using FileStatus = struct stat;
+    FileStatus a{};
+    FileStatus b{};
+    return ::stat(QFile::encodeName(first).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -76,42 +91,40 @@ QString SettingsOutputPath(const QString &sourcePath)
     if (!isValidOutputFormat(settings.nFileFormat))
         return {};
     const QString folder = settings.nFolder == 1 ? settings.strFolder : QString();
-    return ComposeOutputPath(settingsSeparatePages() ? QString::fromUtf16(PageFilePattern)
-                                                     : QString(),
+    return ComposeOutputPath(separatePages({}) ? QString::fromUtf16(PageFilePattern) : QString(),
                              sourcePath, folder, OutputExtensions()[settings.nFileFormat]);
 }
 
 bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, ConversionHost &mainWindow)
 {
-    const ConversionSettingsRecord &settings = ConversionSettings();
-    bool separate = CommandLineOptions().separatePages || settings.bSeparate;
-    const QString pattern = QString::fromUtf16(PageFilePattern);
-
     if (!destinationPath.isEmpty()) {
-        // An EPS file holds one page, so EPS output is always named per page.
-        separate = separate || isEpsPath(destinationPath);
         // A name without an extension gets the pattern at its end; the format check fails it later.
         const QString extension = PathExtension(destinationPath);
-        if (separate)
+        if (separatePages(destinationPath))
             destinationPath = extension.isEmpty()
-                                  ? destinationPath + pattern
-                                  : ComposeOutputPath(pattern, destinationPath, {}, extension);
+                                  ? destinationPath + QString::fromUtf16(PageFilePattern)
+                                  : ComposeOutputPath(QString::fromUtf16(PageFilePattern),
+                                                      destinationPath, {}, extension);
     } else {
         destinationPath = SettingsOutputPath(sourcePath);
         if (destinationPath.isEmpty()) {
             mainWindow.noteFailure(
                 u"the stored output format %1 is not one of the seven formats"_s.arg(
-                    settings.nFileFormat));
+                    ConversionSettings().nFileFormat));
             return false;
         }
-        separate = settingsSeparatePages();
     }
 
     // Page files are never tested; the renderer replaces existing ones.
-    if (separate)
+    if (NamesPageFiles(destinationPath))
         return true;
     if (!QFileInfo::exists(destinationPath) && !QFileInfo(destinationPath).isSymLink())
         return true;
+    if (sameFile(destinationPath, sourcePath)) {
+        mainWindow.noteFailure(
+            u"%1 is the presentation itself; name another output file"_s.arg(destinationPath));
+        return false;
+    }
     if (!canAppend(destinationPath)) {
         mainWindow.noteFailure(u"%1 is in use or write-protected"_s.arg(destinationPath));
         if (!commandLineMode)
@@ -120,18 +133,13 @@ bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, Convers
                 u"slidemk.exe"_s, platform::PromptIcon::Information);
         return false;
     }
-    if (CommandLineOptions().overwrite) {
-        QFile::remove(destinationPath);
+    if (CommandLineOptions().overwrite)
         return true;
-    }
     mainWindow.noteFailure(u"%1 exists already (use -r to replace it)"_s.arg(destinationPath));
     if (commandLineMode)
         return false;
-    if (!platform::askYesNo(u"Do you want to replace the file: %1"_s.arg(destinationPath),
-                            u"Slidemint"_s))
-        return false;
-    QFile::remove(destinationPath);
-    return true;
+    return platform::askYesNo(u"Do you want to replace the file: %1"_s.arg(destinationPath),
+                              u"Slidemint"_s);
 }
 
 int FormatCodeFromPath(const QString &path)
@@ -143,8 +151,23 @@ int FormatCodeFromPath(const QString &path)
     return index < 0 ? -1 : static_cast<int>(index) + 1;
 }
 
+bool NamesPageFiles(const QString &destinationPath)
+{
+    const QString fileName = destinationPath.mid(destinationPath.lastIndexOf(u'/') + 1);
+    return separatePages(destinationPath) && fileName.contains(QString::fromUtf16(PageFilePattern));
+}
+
+QString PageFileName(const QString &destinationPath, const QString &number)
+{
+    const QString pattern = QString::fromUtf16(PageFilePattern);
+    const qsizetype at = destinationPath.lastIndexOf(pattern);
+    if (at < 0 || at < destinationPath.lastIndexOf(u'/'))
+        return destinationPath;
+    return QString(destinationPath).replace(at, pattern.size(), u'_' + number);
+}
+
 QString FirstPageFileName(const QString &destinationPath)
 {
-    QString name = destinationPath;
-    return name.replace(QString::fromUtf16(PageFilePattern), u"_0001"_s);
+    return NamesPageFiles(destinationPath) ? PageFileName(destinationPath, u"0001"_s)
+                                           : destinationPath;
 }

@@ -23,6 +23,25 @@ QByteArray withCrLf(const QByteArray &text)
     return out;
 }
 
+// A record is one line whatever the names in it hold: a line feed, a carriage return or another
+// control character (a tab aside) is written as a C escape, "\n", "\r" or "\xHH".
+QString escapeControlCharacters(const QString &message)
+{
+    QString out;
+    out.reserve(message.size());
+    for (const QChar c : message) {
+        if (c == u'\n')
+            out += u"\\n"_s;
+        else if (c == u'\r')
+            out += u"\\r"_s;
+        else if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
+            out += u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 CConversionLog::CConversionLog(Clock clock)
@@ -103,7 +122,7 @@ void CConversionLog::WriteLogLine(const QString &message)
         return;
     std::lock_guard guard(m_lock);
     // Lines of any length are written whole; text is written as UTF-8.
-    writeRaw(withCrLf(FormatLine(m_clock(), message).toUtf8() + '\n'));
+    writeRaw(withCrLf(FormatLine(m_clock(), escapeControlCharacters(message)).toUtf8() + '\n'));
 }
 
 void CConversionLog::writeRaw(const QByteArray &bytes)

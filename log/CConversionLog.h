@@ -26,7 +26,8 @@ public:
     // given to OpenLog.
     void SwitchLog(const QString &path);
     void CloseLog();
-    // Appends one line; `message` is written as it is, never used as a format.
+    // Appends one line; `message` is written as it is, never used as a format, except that its
+    // control characters are escaped so that it stays one line.
     void WriteLogLine(const QString &message);
     // The full path of the file last opened (or tried).
     QString LogFilePath() const { return m_resolvedPath; }

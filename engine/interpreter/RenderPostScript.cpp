@@ -1,5 +1,6 @@
 #include "engine/interpreter/RenderPostScript.h"
 
+#include "engine/OutputNaming.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/DeviceTables.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
@@ -167,7 +168,7 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
                       int formatCode, QString *error)
 {
     if (postScriptPath.isEmpty() || outputPath.isEmpty()) {
-        setError(error, u"No PostScript file or no output file was given."_s);
+        setError(error, u"No printed file or no output file was given."_s);
         return false;
     }
     if (!interpreter.hasInstance()) {
@@ -180,8 +181,7 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
         return false;
     }
 
-    const bool pageFiles = outputPath.contains(QString::fromUtf16(PageNumberPattern));
-    StagedOutput output(outputPath, pageFiles);
+    StagedOutput output(outputPath, NamesPageFiles(outputPath));
     if (!output.isValid()) {
         setError(error, u"The private temporary folder cannot be used."_s);
         return false;
@@ -208,14 +208,14 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
         return false;
     }
 
-    // Whatever the interpreter wrote goes into place, also after a failure part-way.
-    QString moveError;
-    const int written = output.moveIntoPlace(&moveError);
+    // A failed run moves nothing, so the files it would have replaced stay as they were.
     if (result < 0) {
         setError(error, u"Ghostscript could not render the printed file: error %1."_s.arg(
                             describeResult(result)));
         return false;
     }
+    QString moveError;
+    const int written = output.moveIntoPlace(&moveError);
     if (written == 0) {
         setError(error, moveError.isEmpty() ? u"Ghostscript finished without writing an image."_s
                                             : moveError);

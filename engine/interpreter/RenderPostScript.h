@@ -42,9 +42,10 @@ QStringList BuildInterpreterArguments(const QString &postScriptPath, const QStri
 
 // Renders the printed file (the office's PDF, or PostScript) into the files of one format with
 // the settings in ConversionSettings() and the PDF interpreter that ChoosePdfInterpreter found.
-// `outputPath` is the file to write, or with "_%04d" in it the pattern of one file per page; the
-// files get exactly that name, whatever characters it holds. True when the interpreter accepted
-// the run and at least one non-empty file was written; `error` then says why not, in words for
-// the user. A run ended by AbandonInterpreterRuns keeps no file.
+// `outputPath` is the file to write, or the pattern of one file per page when NamesPageFiles()
+// says so; the files get exactly that name, whatever characters it holds. JPEG, BMP, PNG and PCX
+// pages go into files of their own (see StagedOutput). True when the interpreter accepted the run
+// and at least one non-empty file was written; `error` then says why not, in words for the user.
+// A run ended by AbandonInterpreterRuns keeps no file.
 bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
                       int formatCode, QString *error = nullptr);

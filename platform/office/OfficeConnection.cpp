@@ -1,10 +1,12 @@
 #include "platform/office/OfficeConnection.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/bridge/XBridgeFactory2.hpp>
@@ -12,10 +14,13 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/connection/XConnector.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XMasterPageTarget.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -308,12 +313,66 @@ std::shared_ptr<OfficeDocument> OfficeConnection::load(const QString &path)
     return document;
 }
 
+namespace {
+
+QString masterPageName(const Reference<css::drawing::XDrawPage> &page)
+{
+    const Reference<css::drawing::XMasterPageTarget> target(page, UNO_QUERY_THROW);
+    const Reference<css::container::XNamed> master(target->getMasterPage(), UNO_QUERY_THROW);
+    return toQ(master->getName());
+}
+
+// Whether the page shows nothing: at most the empty placeholders of its layout ("Click to add
+// Title"), which are never printed.
+bool showsNothing(const Reference<css::drawing::XDrawPage> &page)
+{
+    for (sal_Int32 i = 0; i < page->getCount(); ++i) {
+        const Reference<css::beans::XPropertySet> shape(page->getByIndex(i), UNO_QUERY);
+        const OUString emptyPlaceholder("IsEmptyPresentationObject");
+        bool empty = false;
+        if (!shape.is() || !shape->getPropertySetInfo()->hasPropertyByName(emptyPlaceholder) ||
+            !(shape->getPropertyValue(emptyPlaceholder) >>= empty) || !empty)
+            return false;
+    }
+    return true;
+}
+
+Reference<css::drawing::XDrawPages> drawPagesOf(const Reference<css::lang::XComponent> &document)
+{
+    const Reference<css::drawing::XDrawPagesSupplier> supplier(document, UNO_QUERY_THROW);
+    return supplier->getDrawPages();
+}
+
+} // namespace
+
+QString OfficeConnection::defaultMasterPageName()
+{
+    if (!m_defaultMasterPageName.isEmpty())
+        return m_defaultMasterPageName;
+    const css::beans::PropertyValue arguments[]{property("Hidden", css::uno::Any(true))};
+    const Reference<css::lang::XComponent> blank = m_remote->desktop->loadComponentFromURL(
+        OUString("private:factory/simpress"), OUString("_blank"), 0, properties(arguments));
+    OfficeDocument document(blank);
+    const auto closeBlank = qScopeGuard([this, &document] { close(document); });
+    const Reference<css::drawing::XDrawPage> page(drawPagesOf(blank)->getByIndex(0),
+                                                  UNO_QUERY_THROW);
+    m_defaultMasterPageName = masterPageName(page);
+    return m_defaultMasterPageName;
+}
+
 int OfficeConnection::slideCount(OfficeDocument &document)
 {
     try {
-        const Reference<css::drawing::XDrawPagesSupplier> supplier(document.component(),
-                                                                   UNO_QUERY_THROW);
-        return supplier->getDrawPages()->getCount();
+        const Reference<css::drawing::XDrawPages> pages = drawPagesOf(document.component());
+        const int count = pages->getCount();
+        if (count != 1)
+            return count;
+        // A presentation never has no slides in the office: it gets one blank slide of the
+        // office's own, on the office's default master page, which the file never had.
+        const Reference<css::drawing::XDrawPage> page(pages->getByIndex(0), UNO_QUERY_THROW);
+        const bool placeholder =
+            showsNothing(page) && masterPageName(page) == defaultMasterPageName();
+        return placeholder ? 0 : 1;
     } catch (...) {
         rethrowAsCallError(u"the slides cannot be counted"_s);
     }

@@ -55,6 +55,7 @@ public:
     // Loads a presentation hidden and read-only, running no macros, updating no links, asking
     // nothing. Throws OfficeCallError.
     std::shared_ptr<OfficeDocument> load(const QString &path);
+    // The slides of the file; 0 for a file without slides, although the office shows one.
     int slideCount(OfficeDocument &document);
     // Exports the slides `first` to `last` (hidden ones too, so page n is slide n) to a PDF file
     // whose pages have the slides' size.
@@ -72,8 +73,12 @@ public:
     static void retireUno();
 
 private:
+    // The name the office gives the master page of a presentation it creates, asked once.
+    QString defaultMasterPageName();
+
     struct Remote;
     std::unique_ptr<Remote> m_remote;
+    QString m_defaultMasterPageName;
 };
 
 } // namespace platform::office

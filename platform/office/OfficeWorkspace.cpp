@@ -1,6 +1,7 @@
 #include "platform/office/OfficeWorkspace.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/ReplacingFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,15 +24,52 @@ namespace {
 // The office keeps its sockets in /tmp whatever TMPDIR says.
 const QString SocketFolder = u"/tmp/"_s;
 
-// Without these two settings a fresh profile spends seconds on first-start checks at every
-// start-up (the office believes it was just upgraded).
-const char SeedSettings[] =
+// The settings every office of ours runs with, one item a line as the office writes them itself.
+// Without the first two a fresh profile spends seconds on first-start checks at every start-up
+// (the office believes it was just upgraded). The third keeps the office from fetching what a
+// document links to (pictures, objects, on the network or elsewhere): a converter renders what
+// the file holds and never reaches out on behalf of a document it was handed.
+const QByteArray ProfileSettings[] = {
+    R"(<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>99.0</value></prop></item>)",
+    R"(<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>)",
+    R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>)",
+};
+
+const QByteArray EmptySettingsFile =
     R"(<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>99.0</value></prop></item>
-<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>
 </oor:items>
 )";
+
+// The start of the property an item line sets, such as `<prop oor:name="FirstRun"`.
+QByteArray propertyOf(const QByteArray &item)
+{
+    const qsizetype start = item.indexOf("<prop oor:name=\"");
+    return item.mid(start, item.indexOf('"', start + 16) + 1 - start);
+}
+
+// Puts every setting of ours into the profile's settings file, replacing a line that sets the
+// same property otherwise; a profile made by an earlier version gets the newer settings too.
+bool applyProfileSettings(const QString &path)
+{
+    QFile file(path);
+    QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    const qsizetype end = text.lastIndexOf("</oor:items>");
+    if (end < 0)
+        text = EmptySettingsFile;
+    QList<QByteArray> lines = text.split('\n');
+    bool changed = end < 0;
+    for (const QByteArray &item : ProfileSettings) {
+        if (lines.contains(item))
+            continue;
+        lines.removeIf([&item](const QByteArray &line) { return line.contains(propertyOf(item)); });
+        const qsizetype close = lines.indexOf("</oor:items>");
+        lines.insert(close < 0 ? lines.size() : close, item);
+        changed = true;
+    }
+    return !changed || platform::replaceFileContents(path, lines.join('\n'), nullptr, 0600);
+}
 
 std::atomic<int> instanceCounter{0};
 
@@ -126,14 +164,10 @@ bool OfficeWorkspace::prepare(QString *error)
     }
     m_profileUrl = profileUrlOf(m_profileFolder);
 
-    const QString settings = m_profileFolder + u"/user/registrymodifications.xcu"_s;
-    if (!QFile::exists(settings)) {
-        QDir().mkpath(m_profileFolder + u"/user"_s);
-        QFile file(settings);
-        if (!file.open(QIODevice::WriteOnly) || file.write(SeedSettings) < 0) {
-            *error = u"the office profile %1 cannot be written"_s.arg(m_profileFolder);
-            return false;
-        }
+    QDir().mkpath(m_profileFolder + u"/user"_s);
+    if (!applyProfileSettings(m_profileFolder + u"/user/registrymodifications.xcu"_s)) {
+        *error = u"the office profile %1 cannot be written"_s.arg(m_profileFolder);
+        return false;
     }
     return true;
 }

@@ -218,13 +218,14 @@ private:
         if (target.isEmpty())
             fail(u"%1 prints only to a file, and no file was named"_s.arg(
                 powerpoint::VirtualPrinterName));
-        if (first < 1 || last < first)
-            fail(u"the page range %1-%2 is not valid"_s.arg(first).arg(last));
         OfficeInstance &office = m_state->office();
-        // The office refuses a range past the end, so the end is clamped to the slide count.
+        // A deck without slides is refused as such before its empty range 1-0 could be.
         const int count = officeCall([&] { return office.slideCount(m_state->loaded); });
         if (count < 1)
             fail(u"the presentation has no slides"_s);
+        if (first < 1 || last < first)
+            fail(u"the page range %1-%2 is not valid"_s.arg(first).arg(last));
+        // The office refuses a range past the end, so the end is clamped to the slide count.
         if (first > count)
             fail(u"page %1 does not exist: the presentation ends with slide %2"_s.arg(first).arg(
                 count));

@@ -1,12 +1,12 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/ReplacingFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -217,13 +217,12 @@ Status RegistryKey::close()
     for (const NamedValue &entry : std::as_const(m_pending))
         registry::setValue(key, entry.name, entry.value);
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // The old file stays until the new one is whole on disk: a full disk keeps the old values.
+    QString error;
+    if (!replaceFileContents(path, current.serialize(), &error, 0600)) {
+        qWarning("slidemint: the settings were not saved: %s", qPrintable(error));
         return Status::AccessDenied;
-    file.write(current.serialize());
-    if (!file.commit()) // QSaveFile flushes to disk before it renames over the old file
-        return Status::AccessDenied;
+    }
     m_pending.clear();
     m_created = false;
     return Status::Success;

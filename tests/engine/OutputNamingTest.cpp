@@ -59,9 +59,36 @@ TEST(OutputNamingRulesTest, ComposeExtensionsAndFirstPage)
     for (const auto &c : codes)
         EXPECT_EQ(FormatCodeFromPath(QString::fromUtf16(c.path)), c.code)
             << qPrintable(QString::fromUtf16(c.path));
+}
 
-    EXPECT_EQ(FirstPageFileName(u"/o/a_%04d.jpg"_s), u"/o/a_0001.jpg"_s);
-    EXPECT_EQ(FirstPageFileName(u"/o/a.jpg"_s), u"/o/a.jpg"_s);
+// Only the last "_%04d" of the file name numbers pages, and only when pages get files of their
+// own; anything else is part of the name.
+TEST_F(OutputNamingTest, PageNumberOnlyInTheFileName)
+{
+    const struct
+    {
+        bool separate;
+        const char16_t *output;
+        const char16_t *destination;
+        const char16_t *firstFile;
+    } cases[] = {
+        {true, u"/o/a.jpg", u"/o/a_%04d.jpg", u"/o/a_0001.jpg"},
+        {false, u"/o/a.jpg", u"/o/a.jpg", u"/o/a.jpg"},
+        {true, u"/o/dir_%04d/x.png", u"/o/dir_%04d/x_%04d.png", u"/o/dir_%04d/x_0001.png"},
+        {false, u"/o/keep_%04d.png", u"/o/keep_%04d.png", u"/o/keep_%04d.png"},
+        {true, u"/o/keep_%04d.png", u"/o/keep_%04d_%04d.png", u"/o/keep_%04d_0001.png"},
+        {false, u"/o/one.eps", u"/o/one_%04d.eps", u"/o/one_0001.eps"},
+    };
+    commandLineMode = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.output).toStdString());
+        CommandLineOptions().separatePages = c.separate;
+        QString destination = QString::fromUtf16(c.output);
+        EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
+        EXPECT_EQ(destination, QString::fromUtf16(c.destination));
+        EXPECT_EQ(NamesPageFiles(destination), c.separate || destination.endsWith(u".eps"_s));
+        EXPECT_EQ(FirstPageFileName(destination), QString::fromUtf16(c.firstFile));
+    }
 }
 
 TEST_F(OutputNamingTest, PathsFromTheSettings)
@@ -134,9 +161,21 @@ TEST_F(OutputNamingTest, ExistingOutputOnTheCommandLine)
     EXPECT_TRUE(QFile::exists(existing));
     EXPECT_TRUE(m_host.lastFailure().contains(u"-r"_s));
 
+    // With -r the old file stays until the conversion renames a whole new one over it.
     CommandLineOptions().overwrite = true;
     EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
-    EXPECT_FALSE(QFile::exists(existing));
+    EXPECT_EQ(testsupport::readFile(existing), "old");
+
+    // An output that is the presentation itself, by its name or through a link, is refused.
+    const QString deck = m_folder + u"talk.pptx"_s;
+    testsupport::writeFile(deck, "slides");
+    QFile::link(deck, m_folder + u"link.pptx"_s);
+    for (const QString &output : QStringList{deck, m_folder + u"link.pptx"_s}) {
+        destination = output;
+        EXPECT_FALSE(MakeOutputPath(destination, deck, m_host)) << qPrintable(output);
+        EXPECT_TRUE(m_host.lastFailure().contains(u"the presentation itself"_s));
+    }
+    EXPECT_EQ(testsupport::readFile(deck), "slides");
 
     CommandLineOptions().separatePages = true; // page files are never tested
     testsupport::writeFile(m_folder + u"a_0001.png"_s, "old");
@@ -157,8 +196,8 @@ TEST_F(OutputNamingTest, ReplaceQuestionInTheWindow)
     EXPECT_FALSE(MakeOutputPath(destination, source, m_host));
     EXPECT_TRUE(QFile::exists(m_folder + u"deck.png"_s));
     destination.clear();
-    EXPECT_TRUE(MakeOutputPath(destination, source, m_host));
-    EXPECT_FALSE(QFile::exists(m_folder + u"deck.png"_s));
+    EXPECT_TRUE(MakeOutputPath(destination, source, m_host)); // "Yes" keeps it until replaced
+    EXPECT_EQ(testsupport::readFile(m_folder + u"deck.png"_s), "old");
 
     const auto asked = prompt.requests();
     ASSERT_EQ(asked.size(), 2);

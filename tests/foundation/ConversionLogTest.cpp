@@ -30,13 +30,14 @@ TEST(ConversionLogTest, LinesCarryTheTimeAndEndInCrLfAndTheFileEndsWithTheTraile
         log.SwitchLog(path);
         EXPECT_EQ(log.LogFilePath(), path);
         log.WriteLogLine(u"/a/100%s deck %d.ppt was converted into /b/x_0001.png successfully"_s);
-        log.WriteLogLine(u"Übersicht 漢字\nsecond"_s);
+        // A name holding a line feed or another control character stays on its one line.
+        log.WriteLogLine(u"Übersicht 漢字\nsecond\r\x01\tend"_s);
     }
     EXPECT_EQ(testsupport::readFile(path),
               "2024/03/15 14:05:09:007 \t/a/100%s deck %d.ppt was converted into /b/x_0001.png "
               "successfully\r\n"
               "2024/03/15 14:05:09:007 \t\xC3\x9C"
-              "bersicht \xE6\xBC\xA2\xE5\xAD\x97\r\nsecond\r\n"
+              "bersicht \xE6\xBC\xA2\xE5\xAD\x97\\nsecond\\r\\x01\tend\r\n"
               "\r\n===============Finish Loging================\r\n\r\n");
 }
 

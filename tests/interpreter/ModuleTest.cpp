@@ -156,6 +156,7 @@ TEST_F(ModuleTest, RenderHandsOverOneVectorAndRefusesAnEmptyRun)
     const QString input = temp + u"/Übersicht #1.ps"_s;
     testsupport::writeFile(input, "%!PS\n");
     SetDefaultSettings();
+    ConversionSettings().bSeparate = 1;
     ConversionSettings().PNGnColors = 3;
 
     CAPI interpreter;
@@ -183,6 +184,7 @@ TEST_F(ModuleTest, RenderHandsOverOneVectorAndRefusesAnEmptyRun)
 TEST_F(ModuleTest, ResultOfTheRunAndOfItsEnd)
 {
     SetDefaultSettings();
+    ConversionSettings().bSeparate = 1;
     const QString input = testsupport::sandboxRoot() + u"/in.ps"_s;
     testsupport::writeFile(input, "%!PS\n");
     const QString out = testsupport::sandboxRoot() + u"/out"_s;
@@ -206,8 +208,8 @@ TEST_F(ModuleTest, ResultOfTheRunAndOfItsEnd)
         CAPI interpreter;
         EXPECT_EQ(RenderPostScript(input, interpreter, out + u"/deck 100%_%04d.png"_s, 4),
                   row.success);
-        // What was written is in place either way.
-        EXPECT_EQ(testsupport::readFile(out + u"/deck 100%_0001.png"_s), "page");
+        // What a failed run wrote never takes the place of a file.
+        EXPECT_EQ(QFile::exists(out + u"/deck 100%_0001.png"_s), row.success);
     }
 }
 

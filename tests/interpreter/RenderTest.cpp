@@ -35,6 +35,7 @@ protected:
     {
         SetDefaultSettings();
         ConversionSettingsRecord &s = ConversionSettings();
+        s.bSeparate = 1; // a "_%04d" in an output name numbers the pages
         s.JPGnResolution = s.TIFFnResolution = s.BMPnResolution = s.PNGnResolution =
             s.PCXnResolution = resolution;
         m_input = testsupport::sandboxRoot() + u"/in/temp0001.ps"_s;
@@ -164,8 +165,11 @@ TEST_F(RenderTest, WithoutThePatternEveryPageGoesIntoTheOneFile)
     ASSERT_EQ(outputNames(), QStringList{u"deck.ps"_s});
     EXPECT_EQ(testsupport::readFile(m_out + u"/deck.ps"_s).count("%%Page:"), pages);
 
+    // A PNG file holds one picture: several pages get page files, never one file of them all.
     ASSERT_TRUE(render(m_input, m_out + u"/deck.png"_s, 4, &error)) << error.toStdString();
-    EXPECT_EQ(readImageFacts(testsupport::readFile(m_out + u"/deck.png"_s)).kind, "png");
+    EXPECT_EQ(outputNames(), (QStringList{u"deck.ps"_s, u"deck_0001.png"_s, u"deck_0002.png"_s,
+                                          u"deck_0003.png"_s}));
+    EXPECT_EQ(readImageFacts(testsupport::readFile(m_out + u"/deck_0003.png"_s)).kind, "png");
 
     // An EPS file holds one page: three pages in one file is a failed run.
     EXPECT_FALSE(render(m_input, m_out + u"/deck.eps"_s, 7, &error));
@@ -188,8 +192,8 @@ TEST_F(RenderTest, NamesReachTheFileSystemExactly)
         SCOPED_TRACE(name.toStdString());
         const QString absolute = QDir(m_out).absoluteFilePath(name);
         QString error;
-        ASSERT_TRUE(render(m_input, name + u".png"_s, 4, &error)) << error.toStdString();
-        EXPECT_TRUE(QFile::exists(absolute + u".png"_s));
+        ASSERT_TRUE(render(m_input, name + u".tif"_s, 2, &error)) << error.toStdString();
+        EXPECT_TRUE(QFile::exists(absolute + u".tif"_s));
         ASSERT_TRUE(render(m_input, name + u"_%04d.png"_s, 4, &error)) << error.toStdString();
         for (int page = 1; page <= pages; ++page)
             EXPECT_TRUE(QFile::exists(absolute + u"_%1.png"_s.arg(page, 4, 10, QChar(u'0'))));

@@ -1,8 +1,11 @@
+#include "log/CConversionLog.h"
+#include "platform/PlatformPaths.h"
 #include "platform/registry/RegistryHive.h"
 #include "settings/ConversionSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -10,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <functional>
@@ -185,6 +189,33 @@ SlidemkRun runSlidemk(const QStringList &arguments, const std::function<void()> 
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A PNG file written whole: one cut short lacks the end chunk.
+bool wholePng(const QString &path)
+{
+    const QByteArray content = testsupport::readFile(path);
+    return content.startsWith("\x89PNG") && content.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8));
+}
+
+QString freshFolder(const QString &name)
+{
+    const QString folder = outputFolder() + u'/' + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QStringList fileNames(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString dailyLogText()
+{
+    return QString::fromUtf8(testsupport::readFile(
+        CConversionLog::DailyLogPath(platform::privateTempFolder(), QDate::currentDate())));
 }
 
 QStringList folderListing(const QString &folder)
@@ -464,11 +495,214 @@ TEST(ReliabilityTest, TwoCopiesAtOnceOneConvertsOneRefuses)
     EXPECT_EQ(codes, (QList<int>{0, 254}));
     const QString winner = first.exitCode() == 0 ? u"a"_s : u"b"_s;
     for (int page = 1; page <= 3; ++page) {
-        QFile png(out + u'/' + winner + u"_%1.png"_s.arg(page, 4, 10, QChar(u'0')));
-        ASSERT_TRUE(png.open(QIODevice::ReadOnly)) << qPrintable(png.fileName());
-        const QByteArray content = png.readAll();
-        EXPECT_TRUE(content.startsWith("\x89PNG") &&
-                    content.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)));
+        const QString png = out + u'/' + winner + u"_%1.png"_s.arg(page, 4, 10, QChar(u'0'));
+        EXPECT_TRUE(wholePng(png)) << qPrintable(png);
     }
     EXPECT_EQ(QDir(out).entryList({(winner == u"a"_s ? u"b"_s : u"a"_s) + u"*"_s}), QStringList());
+}
+
+// "-r" replaces the old file only with a whole new one: every failure leaves it as it was, an
+// output that names the presentation is refused with the reason, and success replaces it.
+TEST(ReliabilityTest, ReplacingKeepsTheOldFileWhenTheRunFails)
+{
+    const QString folder = freshFolder(u"replace"_s);
+    const QString deck = copyInto(sampleDeck(), folder, u"talk.pptx"_s);
+    const QString broken = folder + u"/broken.pptx"_s;
+    testsupport::writeFile(broken, "PK\x03\x04 not a presentation");
+    struct Case
+    {
+        const char *name;
+        QString input;
+        QString output;
+        QString reason;
+    };
+    QList<Case> cases = {
+        {"unknown extension", deck, folder + u"/notes.txt"_s, u"notes.txt"_s},
+        {"output is the presentation", deck, deck, u"the presentation itself"_s},
+        {"deck that cannot be read", broken, folder + u"/keep.png"_s, QString()},
+    };
+    if (!testsupport::corpusDir().isEmpty())
+        cases.append({"password-protected deck",
+                      testsupport::corpusFile(u"encrypted-agile-ooxml.pptx"_s),
+                      folder + u"/keep.png"_s, u"password"_s});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.output != c.input)
+            testsupport::writeFile(c.output, "precious");
+        const QByteArray before = testsupport::readFile(c.output);
+        const SlidemkRun run = runSlidemk({u"-r"_s, u"-i"_s, c.input, u"-o"_s, c.output});
+        EXPECT_EQ(run.exitCode, 254);
+        EXPECT_TRUE(run.error.contains(c.reason)) << qPrintable(run.error);
+        EXPECT_EQ(testsupport::readFile(c.output), before);
+    }
+    const QString kept = folder + u"/keep.png"_s;
+    const SlidemkRun replaced =
+        runSlidemk({u"-r"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s, deck, u"-o"_s, kept});
+    EXPECT_EQ(replaced.exitCode, 0) << qPrintable(replaced.error);
+    EXPECT_TRUE(wholePng(kept));
+    EXPECT_EQ(fileNames(folder),
+              (QStringList{u"broken.pptx"_s, u"keep.png"_s, u"notes.txt"_s, u"talk.pptx"_s}));
+}
+
+// A link planted at an output name is replaced by the new file, never written through, both when
+// the output is renamed into place and when it is copied from the temporary folder's file system.
+TEST(ReliabilityTest, OutputNeverWrittenThroughAPlantedLink)
+{
+    const bool mounts = privateMounts();
+    const QString victim = testsupport::sandboxRoot() + u"/victim.txt"_s;
+    QStringList folders = {freshFolder(u"links"_s)};
+    if (mounts) {
+        folders.append(freshFolder(u"links-elsewhere"_s));
+        ASSERT_EQ(mount("none", qPrintable(folders.last()), "tmpfs", 0, "size=16m"), 0);
+    }
+    for (const QString &folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        testsupport::writeFile(victim, "victim");
+        ASSERT_TRUE(QFile::link(victim, folder + u"/deck_0001.png"_s));
+        ASSERT_TRUE(QFile::link(victim, folder + u"/one.png"_s));
+        const SlidemkRun pages =
+            runSlidemk({u"-s"_s, u"-i"_s, sampleDeck(), u"-o"_s, folder + u"/deck.png"_s});
+        EXPECT_EQ(pages.exitCode, 0) << qPrintable(pages.error);
+        const SlidemkRun one = runSlidemk({u"-r"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s,
+                                           sampleDeck(), u"-o"_s, folder + u"/one.png"_s});
+        EXPECT_EQ(one.exitCode, 0) << qPrintable(one.error);
+        EXPECT_EQ(testsupport::readFile(victim), "victim");
+        for (const QString &name : {u"/deck_0001.png"_s, u"/one.png"_s}) {
+            EXPECT_FALSE(QFileInfo(folder + name).isSymLink()) << qPrintable(name);
+            EXPECT_TRUE(wholePng(folder + name)) << qPrintable(name);
+        }
+    }
+    if (mounts)
+        umount2(qPrintable(folders.last()), MNT_DETACH);
+}
+
+// An output file system that fills up: the run fails and says so, an old file stays as it was,
+// and nothing cut short is left under a final name or beside it.
+TEST(ReliabilityTest, FullOutputDiskLeavesNoCutShortFile)
+{
+    if (!privateMounts())
+        GTEST_SKIP() << "skipped: a small file system of its own needs root";
+    const QString folder = freshFolder(u"full"_s);
+    // Two blocks: one for the old file, one for part of a new picture.
+    ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=8k"), 0);
+    const QString old = folder + u"/one.png"_s;
+    testsupport::writeFile(old, "old picture");
+
+    const SlidemkRun single = runSlidemk(
+        {u"-r"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s, sampleDeck(), u"-o"_s, old});
+    EXPECT_EQ(single.exitCode, 254);
+    EXPECT_TRUE(single.error.contains(u"disk is full"_s)) << qPrintable(single.error);
+    EXPECT_EQ(testsupport::readFile(old), "old picture");
+
+    const SlidemkRun pages =
+        runSlidemk({u"-s"_s, u"-i"_s, sampleDeck(), u"-o"_s, folder + u"/big.png"_s});
+    EXPECT_EQ(pages.exitCode, 254);
+    for (const QString &name : fileNames(folder)) {
+        const bool allowed =
+            name == u"one.png"_s || (name.startsWith(u"big_"_s) && wholePng(folder + u'/' + name));
+        EXPECT_TRUE(allowed) << qPrintable(name);
+    }
+    umount2(qPrintable(folder), MNT_DETACH);
+}
+
+// A settings save on a full disk keeps the file it would have replaced, and the next start reads
+// the values saved before.
+TEST(ReliabilityTest, SettingsSaveOnAFullDiskKeepsTheOldFile)
+{
+    if (!privateMounts())
+        GTEST_SKIP() << "skipped: a small file system of its own needs root";
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/slidemint"_s;
+    QDir().mkpath(folder);
+    ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=16k"), 0);
+    LoadSettings(); // the first run's file
+    ConversionSettings().JPGnQuanlity = 42;
+    SaveSettings();
+    const QByteArray saved = testsupport::readFile(folder + u"/user.reg"_s);
+    ASSERT_FALSE(saved.isEmpty());
+
+    QFile filler(folder + u"/filler"_s);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(512, 'x')) == 512) {
+    }
+    ConversionSettings().JPGnQuanlity = 77;
+    ConversionSettings().strFolder = u"/lost/"_s + QString(4000, u'l');
+    SaveSettings();
+    EXPECT_EQ(testsupport::readFile(folder + u"/user.reg"_s), saved);
+    LoadSettings();
+    EXPECT_EQ(ConversionSettings().JPGnQuanlity, 42);
+    EXPECT_EQ(fileNames(folder), (QStringList{u"filler"_s, u"user.reg"_s, u"user.reg.lock"_s}));
+    umount2(qPrintable(folder), MNT_DETACH);
+}
+
+// A deck that links a picture on the web converts without the office opening any network
+// connection, not even to look up the host's name.
+TEST(ReliabilityTest, LinkedPicturesAreNeverFetched)
+{
+    SLIDEMINT_REQUIRE_CORPUS();
+    const QString strace = QStandardPaths::findExecutable(u"strace"_s);
+    if (strace.isEmpty())
+        GTEST_SKIP() << "skipped: strace is not installed";
+    const QString folder = freshFolder(u"linked"_s);
+    const QString trace = folder + u"/trace.txt"_s;
+    QProcess process;
+    process.start(strace,
+                  {u"-f"_s, u"-e"_s, u"trace=network"_s, u"-o"_s, trace, binary(u"slidemk"_s),
+                   u"-i"_s, testsupport::corpusFile(u"external-linked-picture-url.pptx"_s), u"-o"_s,
+                   folder + u"/linked.png"_s});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_TRUE(wholePng(folder + u"/linked.png"_s));
+    const QString calls = QString::fromUtf8(testsupport::readFile(trace));
+    ASSERT_TRUE(calls.contains(u"AF_UNIX"_s)) << "the trace shows no network calls at all";
+    EXPECT_FALSE(calls.contains(u"AF_INET"_s)) << qPrintable(calls);
+}
+
+// JPEG, BMP, PNG and PCX files hold one picture: several pages become page files and one page
+// keeps the exact name. Only the file name carries the page number, a "_%04d" typed without "-s"
+// is part of the name, and a line feed in a name stays escaped on the log's one line.
+TEST(ReliabilityTest, OnePictureFormatsAndNamesWithPatterns)
+{
+    const QString folder = freshFolder(u"names"_s);
+    const QStringList onePage = {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s};
+    const struct
+    {
+        QStringList options;
+        QString output;
+        QStringList written;
+    } cases[] = {
+        {{}, u"deck.png"_s, {u"deck_0001.png"_s, u"deck_0002.png"_s, u"deck_0003.png"_s}},
+        {{u"-f"_s, u"2"_s, u"-l"_s, u"3"_s}, u"two.bmp"_s, {u"two_0001.bmp"_s, u"two_0002.bmp"_s}},
+        {onePage, u"one.jpg"_s, {u"one.jpg"_s}},
+        {onePage, u"keep_%04d.png"_s, {u"keep_%04d.png"_s}},
+        {{u"-s"_s, u"-f"_s, u"1"_s, u"-l"_s, u"2"_s},
+         u"dir_%04d/x.pcx"_s,
+         {u"dir_%04d/x_0001.pcx"_s, u"dir_%04d/x_0002.pcx"_s}},
+        {onePage, u"line\nbreak.png"_s, {u"line\nbreak.png"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        const SlidemkRun run = runSlidemk(
+            c.options + QStringList{u"-i"_s, sampleDeck(), u"-o"_s, folder + u'/' + c.output});
+        EXPECT_EQ(run.exitCode, 0) << qPrintable(run.error);
+        for (const QString &name : c.written)
+            EXPECT_TRUE(QFileInfo(folder + u'/' + name).size() > 0) << qPrintable(name);
+        if (c.written.size() > 1) {
+            EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.output));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(outputFolder() + u"/names/dir_0001"_s));
+    EXPECT_TRUE(dailyLogText().contains(folder + u"/line\\nbreak.png successfully\r\n"_s));
+}
+
+// A deck without slides of its own is refused, although the office shows one blank slide for it.
+TEST(ReliabilityTest, DeckWithoutSlidesIsRefused)
+{
+    SLIDEMINT_REQUIRE_CORPUS();
+    const QString folder = freshFolder(u"no-slides"_s);
+    const SlidemkRun run =
+        runSlidemk({u"-i"_s, testsupport::corpusFile(u"portrait-letter-no-slides.pptx"_s), u"-o"_s,
+                    folder + u"/none.png"_s});
+    EXPECT_EQ(run.exitCode, 254);
+    EXPECT_TRUE(run.error.contains(u"the presentation has no slides"_s)) << qPrintable(run.error);
+    EXPECT_EQ(fileNames(folder), QStringList());
 }

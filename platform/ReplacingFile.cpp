@@ -1,0 +1,118 @@
+#include "platform/ReplacingFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace platform {
+
+QString cannotWriteText(const QString &path, int error)
+{
+    const QString reason = error == ENOSPC || error == EDQUOT
+                               ? u"the disk is full"_s
+                               : QString::fromLocal8Bit(std::strerror(error));
+    return u"%1 cannot be written: %2"_s.arg(path, reason);
+}
+
+ReplacingFile::ReplacingFile(const QString &targetPath, mode_t mode)
+    : m_targetPath(targetPath)
+    , m_mode(mode)
+{}
+
+ReplacingFile::~ReplacingFile()
+{
+    discard();
+}
+
+bool ReplacingFile::open()
+{
+    discard();
+    const QFileInfo target(m_targetPath);
+    const QString prefix = target.absolutePath() + u"/."_s + target.fileName() + u'.';
+    // O_EXCL fails on any existing name, a dangling link included; another name is then tried.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString suffix =
+            QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffULL, 36);
+        m_temporaryName = QFile::encodeName(prefix + suffix);
+        m_fd = ::open(m_temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_mode);
+        if (m_fd >= 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    m_temporaryName.clear();
+    return fail(cannotWriteText(m_targetPath, error));
+}
+
+bool ReplacingFile::write(const char *data, qsizetype size)
+{
+    if (m_fd < 0)
+        return false;
+    // A full disk can take part of a block; the rest is tried again until the system says why not.
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, data, static_cast<size_t>(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return fail(cannotWriteText(m_targetPath, written == 0 ? ENOSPC : errno));
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool ReplacingFile::commit()
+{
+    if (m_fd < 0)
+        return false;
+    // Errors of delayed writing surface at fsync or close at the latest.
+    if (::fsync(m_fd) != 0)
+        return fail(cannotWriteText(m_targetPath, errno));
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(cannotWriteText(m_targetPath, errno));
+    // rename() replaces a link at the target with the new file; it never follows it.
+    if (std::rename(m_temporaryName.constData(), QFile::encodeName(m_targetPath).constData()) != 0)
+        return fail(cannotWriteText(m_targetPath, errno));
+    m_temporaryName.clear();
+    return true;
+}
+
+bool ReplacingFile::fail(const QString &what)
+{
+    m_error = what;
+    discard();
+    return false;
+}
+
+void ReplacingFile::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporaryName.isEmpty())
+        ::unlink(m_temporaryName.constData());
+    m_temporaryName.clear();
+}
+
+bool replaceFileContents(const QString &targetPath, const QByteArray &data, QString *error,
+                         mode_t mode)
+{
+    ReplacingFile file(targetPath, mode);
+    if (file.open() && file.write(data) && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+namespace platform {
+
+// Writes a file that takes the place of `targetPath` only once it is whole on disk. The bytes go
+// into a new file beside the target, created exclusively so that nothing planted there (a link,
+// another file) is ever written through; commit() checks every write, syncs the file and renames
+// it over the target. Until then the target keeps its old content, and a file that is never
+// committed is removed, so a failure leaves nothing new under the target's name.
+class ReplacingFile
+{
+public:
+    explicit ReplacingFile(const QString &targetPath, mode_t mode = 0666);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    bool open();
+    // Writes all of `data`, however many calls the system needs; false at the first failure.
+    bool write(const char *data, qsizetype size);
+    bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
+    // Syncs, closes and renames the new file over the target. False, with the target untouched,
+    // when any step since open() failed.
+    bool commit();
+
+    // Why the last call failed, in words for the user.
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(const QString &what);
+    void discard();
+
+    QString m_targetPath;
+    QByteArray m_temporaryName;
+    mode_t m_mode;
+    int m_fd = -1;
+    QString m_error;
+};
+
+// "<path> cannot be written: <reason>" for the system error `error`, with "the disk is full"
+// for a full disk or quota.
+QString cannotWriteText(const QString &path, int error);
+
+// Writes `data` into `targetPath` through a ReplacingFile.
+bool replaceFileContents(const QString &targetPath, const QByteArray &data, QString *error,
+                         mode_t mode = 0666);
+
+} // namespace platform
