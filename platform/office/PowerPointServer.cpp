@@ -316,10 +316,8 @@ CreatePowerPointApplication(const PdfToPostScriptFunction &pdfToPostScript)
 {
     auto session = std::make_shared<Session>(pdfToPostScript);
     QString error;
-    if (!session->office.start(&error)) {
-        qWarning("The office could not be started: %s", qUtf8Printable(error));
-        return nullptr;
-    }
+    if (!session->office.start(&error))
+        fail(u"the office could not be started: "_s + error);
     return std::make_shared<ApplicationObject>(std::move(session));
 }
 

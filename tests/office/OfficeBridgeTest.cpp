@@ -7,6 +7,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/interpreter/PdfToPostScript.h"
 #include "engine/printing/PowerPointPrinting.h"
+#include "platform/office/OfficeConnection.h"
 #include "platform/office/OfficeWorkspace.h"
 #include "shell/FolderHelpers.h"
 #include "tests/support/TestSupport.h"
@@ -32,6 +33,30 @@ void PrintTo(const QString &text, std::ostream *out)
 }
 
 namespace {
+
+// The office's own source locations never reach the user; the rest of its words do.
+TEST(OfficeMessagesTest, SourceLocationsAreLeftOut)
+{
+    using platform::office::OfficeCallError;
+    using platform::office::OfficeFailure;
+    const struct
+    {
+        QString office;
+        QString shown;
+    } cases[] = {
+        {u"Unsupported URL <file:///d/a.pptx>: \"type detection failed\" at "
+         u"/build/libreoffice-7.4.7/framework/source/loadenv/loadenv.cxx:183"_s,
+         u"Unsupported URL <file:///d/a.pptx>: \"type detection failed\""_s},
+        {u"SfxBaseModel::impl_store <file:///d/a.pdf> failed: 0x81a(Error Area:Io Class:Parameter "
+         u"Code:26) at ./sfx2/source/doc/sfxbasemodel.cxx:3192 at ./sfx2/source/doc/"
+         u"sfxbasemodel.cxx:1788"_s,
+         u"SfxBaseModel::impl_store <file:///d/a.pdf> failed: 0x81a(Error Area:Io Class:Parameter "
+         u"Code:26)"_s},
+        {u"the deck at 10:30"_s, u"the deck at 10:30"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OfficeCallError(OfficeFailure::Other, c.office).detail(), c.shown);
+}
 
 // The pipe names of our offices carry our process id; so do their sockets and work folders.
 QString ownMark(qint64 pid = ::getpid())
