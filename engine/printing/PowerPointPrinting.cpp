@@ -199,8 +199,9 @@ bool QuitPowerPoint(ConversionHost &mainWindow)
     mainWindow.m_pptPresentations.releaseDispatch();
     try {
         mainWindow.m_pptApplication.invokeHelper(dispid::Quit, InvokeKind::Method);
-    } catch (...) {
-        // Quitting a program that is gone or never started leaves nothing to do.
+    } catch (const std::exception &) {
+        // Quitting a program that is gone or never started leaves nothing to do, and the reason
+        // of the failure before it is already kept.
     }
     mainWindow.m_pptApplication.releaseDispatch();
     return true;

@@ -484,7 +484,11 @@ TEST(OfficeLifetimeTest, AnOfficeThatNeverAnswersIsEndedWithItsHelpers)
     EXPECT_FALSE(PrepareConversion(host));
     EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_TRUE(prompt.requests().isEmpty());
+    // The window says why, in a box and in what the caller reports.
+    EXPECT_TRUE(host.lastFailure().startsWith(u"the office could not be started: "_s))
+        << qPrintable(host.lastFailure());
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_TRUE(prompt.requests()[0].text.endsWith(host.lastFailure()));
     const pid_t group = testsupport::readFile(groupFile).trimmed().toInt();
     ASSERT_GT(group, 0);
     // The helper was killed with the group; it may take a moment to be gone.
@@ -495,10 +499,13 @@ TEST(OfficeLifetimeTest, AnOfficeThatNeverAnswersIsEndedWithItsHelpers)
     EXPECT_EQ(::kill(-group, 0), -1);
     EXPECT_EQ(leftovers(), QStringList());
 
-    // No office at all: the program is missing, and nothing is said either.
+    // No office at all: the program is missing, and the box says so.
     qputenv("SLIDEMINT_OFFICE_PROGRAM", "/nonexistent/soffice.bin");
     EXPECT_FALSE(PrepareConversion(host));
-    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_EQ(host.lastFailure(), u"the office could not be started: the office program "
+                                  u"/nonexistent/soffice.bin cannot be run"_s);
+    ASSERT_EQ(prompt.requests().size(), 2);
+    EXPECT_TRUE(prompt.requests()[1].text.endsWith(host.lastFailure()));
     EXPECT_TRUE(host.m_pptApplication.isNull());
 }
 
