@@ -61,8 +61,8 @@ QString privateTempPath()
     return QDir::cleanPath(base) + u"/slidemint-"_s + QString::number(::geteuid());
 }
 
-// The XDG base folder named by `variable` (relative values are ignored, as the specification
-// of those variables asks), else `fallback` under the home folder, then "slidemint".
+// The XDG base folder named by `variable` (a relative value is ignored, as the XDG base directory
+// rules ask), else `fallback` under the home folder, then "slidemint".
 QString xdgFolder(const char *variable, const QString &fallback)
 {
     QString base = environmentPath(variable);
