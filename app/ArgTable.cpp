@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,16 @@ qint32 clampedInteger(const QString &text)
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+// Why `entry` refused what followed it: `next` is that argument, or null at the end.
+QString refusal(const ArgTableEntry &entry, const QString *next)
+{
+    const QString name = QString::fromUtf16(entry.name);
+    if (!next)
+        return u"the option %1 lacks its value at the end of the command line"_s.arg(name);
+    const QString wanted = entry.kind == ArgInt ? u"a whole number"_s : u"a number"_s;
+    return u"the option %1 needs %2, not \"%3\""_s.arg(name, wanted, *next);
 }
 
 } // namespace
@@ -153,7 +164,8 @@ bool ApplyArg(const ArgTableEntry &entry, QStringList &argv, int position, int &
     }
 }
 
-bool ParseArgsWithTable(std::span<const ArgTableEntry> table, int &argc, QStringList &argv)
+bool ParseArgsWithTable(std::span<const ArgTableEntry> table, int &argc, QStringList &argv,
+                        QString *failure)
 {
     bool result = true;
     int position = 1;
@@ -167,15 +179,20 @@ bool ParseArgsWithTable(std::span<const ArgTableEntry> table, int &argc, QString
             ++position;
             continue;
         }
-        if (!ApplyArg(*entry, argv, position, argc))
+        const std::optional<QString> next =
+            position + 1 < argc ? std::optional(argv[position + 1]) : std::nullopt;
+        if (!ApplyArg(*entry, argv, position, argc)) {
+            if (result && failure)
+                *failure = refusal(*entry, next ? &*next : nullptr);
             result = false;
+        }
     }
     return result;
 }
 
-bool ParseArgs(int &argc, QStringList &argv)
+bool ParseArgs(int &argc, QStringList &argv, QString *failure)
 {
-    return ParseArgsWithTable(ArgTable(), argc, argv);
+    return ParseArgsWithTable(ArgTable(), argc, argv, failure);
 }
 
 const QString &UsageText()

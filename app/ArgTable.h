@@ -31,10 +31,12 @@ struct ArgTableEntry
 std::span<const ArgTableEntry> ArgTable();
 
 // Parses `argv` (element 0 is the program) against ArgTable. Consumed arguments are removed and
-// `argc` follows; what is left keeps its order. False when some option lacked the value it needs.
-bool ParseArgs(int &argc, QStringList &argv);
+// `argc` follows; what is left keeps its order. False when some option lacked the value it needs;
+// `failure`, when given, then says which option and why, in words for the user.
+bool ParseArgs(int &argc, QStringList &argv, QString *failure = nullptr);
 // The same against another table; the steps of the parser, open for tests.
-bool ParseArgsWithTable(std::span<const ArgTableEntry> table, int &argc, QStringList &argv);
+bool ParseArgsWithTable(std::span<const ArgTableEntry> table, int &argc, QStringList &argv,
+                        QString *failure = nullptr);
 const ArgTableEntry *FindArg(std::span<const ArgTableEntry> table, const QString &text);
 bool ApplyArg(const ArgTableEntry &entry, QStringList &argv, int position, int &argc);
 bool IsIntegerText(const QString &text);

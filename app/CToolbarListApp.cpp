@@ -1,11 +1,13 @@
 #include "app/CToolbarListApp.h"
 
 #include "app/CommandLineMode.h"
+#include "app/QtPlatformChoice.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserPrompt.h"
 #include "platform/office/OfficeBridge.h"
+#include "platform/registry/Registry.h"
 #include "settings/ConversionSettings.h"
 #include "ui/main/ApplicationIdentity.h"
 #include "ui/main/CToolbarListDlg.h"
@@ -25,12 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 QStringList decodedArguments(int argc, char **argv)
 {
@@ -94,6 +90,28 @@ void StopCommandLine(CToolbarListDlg &mainWindow, int signalNumber)
     endStoppedCommandLine();
 }
 
+// Tells the user about a problem found at start: one line on standard error for the command
+// line, a box for the window (printed instead where there is no screen).
+void reportAtStart(const QString &text, bool commandLine)
+{
+    if (commandLine)
+        PrintCommandLineError(text);
+    else
+        platform::showMessage(text, u"Slidemint"_s, platform::PromptIcon::Exclamation);
+}
+
+void reportSetAsideSettings(bool commandLine)
+{
+    const std::optional<platform::registry::SetAsideHive> setAside =
+        platform::registry::takeSetAsideHive();
+    if (!setAside)
+        return;
+    reportAtStart(
+        u"the settings file %1 could not be read (%2) and the default options are used; "
+        u"its text is kept in %3"_s.arg(setAside->path, setAside->reason, setAside->keptAs),
+        commandLine);
+}
+
 } // namespace
 
 int RunSlidemint(int argc, char **argv)
@@ -103,20 +121,28 @@ int RunSlidemint(int argc, char **argv)
     const QStringList arguments = decodedArguments(argc, argv);
     const bool hasArguments = arguments.size() > 1;
 
-    // Without a display (SSH, CI, containers) the command line runs on the offscreen platform and
-    // prints what boxes would show; the window itself needs a display.
-    if (hasArguments)
-        qInstallMessageHandler(quietMessageHandler);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {
-        if (!hasArguments) {
-            PrintCommandLineError(u"no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
-                                  "are not set); see slidemk -h for the command line"_s);
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a usable display (SSH, CI, containers, a stale DISPLAY) the command line runs on
+    // the offscreen platform and prints what boxes would show; the window itself needs a display.
+    const QtPlatformChoice platform = chooseQtPlatform(hasArguments);
+    if (!hasArguments && platform.noDisplayNamed) {
+        PrintCommandLineError(u"no display to open the window on (%1); see slidemk -h for the "
+                              "command line"_s.arg(platform.requested));
+        return 1;
     }
+    qputenv("QT_QPA_PLATFORM", platform.platforms);
+    // Qt's notes on the platforms it could not start are not the user's concern; the window
+    // gets Qt's usual messages back once the application object stands.
+    const QtMessageHandler qtHandler = qInstallMessageHandler(quietMessageHandler);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    if (!hasArguments)
+        qInstallMessageHandler(qtHandler);
+    const bool onScreen = QGuiApplication::platformName() != u"offscreen"_s;
+    if (!hasArguments && !onScreen && !platform.offscreenRequested) {
+        PrintCommandLineError(u"the display (%1) cannot be opened, and the window needs one; see "
+                              "slidemk -h for the command line"_s.arg(platform.requested));
+        return 1;
+    }
     SetApplicationIdentity();
 
     // The presentation program behind the automation layer: LibreOffice, printing to PDF.
@@ -125,13 +151,22 @@ int RunSlidemint(int argc, char **argv)
     GuiPrompt guiPrompt;
     QtDesktopLauncher desktop;
     platform::installDesktopLauncher(&desktop);
-    if (QGuiApplication::platformName() != u"offscreen"_s)
+    if (onScreen)
         platform::installUserPrompt(&guiPrompt);
 
     // A second copy ends at once. One started with arguments says so and fails, so that a script
     // never takes "nothing converted" for success.
     platform::InstanceLock instanceLock;
     if (!instanceLock.tryAcquire(u"mintslide"_s)) {
+        // Not another copy: the lock file itself could not be had. Say what and where.
+        if (!instanceLock.failure().isEmpty()) {
+            if (hasArguments) {
+                PrintCommandLineError(instanceLock.failure() + u"; nothing was converted"_s);
+                return ExitConversionFailed;
+            }
+            reportAtStart(instanceLock.failure(), false);
+            return 0;
+        }
         if (hasArguments) {
             PrintCommandLineError(u"another copy of Slidemint is running; nothing was converted"_s);
             return ExitConversionFailed;
@@ -140,6 +175,7 @@ int RunSlidemint(int argc, char **argv)
     }
 
     LoadSettings();
+    reportSetAsideSettings(hasArguments);
     {
         CToolbarListDlg mainWindow(arguments);
         guiPrompt.setOwner(&mainWindow);

@@ -25,6 +25,17 @@ void PrintCommandLineError(const QString &message)
 
 namespace {
 
+// Arguments that the parser left: a second file from a shell glob, a mistyped option. They are
+// ignored as before, but the user is told, since a dropped file is easy to miss.
+void noteIgnoredArguments(const QStringList &ignored)
+{
+    if (ignored.isEmpty())
+        return;
+    PrintCommandLineError(u"ignored %1: %2 (only the presentation after -i is converted; see "
+                          u"slidemk -h)"_s.arg(ignored.size() == 1 ? u"argument"_s : u"arguments"_s,
+                                               ignored.join(u' ')));
+}
+
 QString unreadableReason(const QString &path)
 {
     const QFileInfo info(path);
@@ -63,13 +74,25 @@ int RunCommandLineMode(QStringList arguments, ConversionHost &mainWindow, Comman
 {
     commandLineMode = true;
     int argc = static_cast<int>(arguments.size());
-    const bool parsed = ParseArgs(argc, arguments);
+    QString failure;
+    const bool parsed = ParseArgs(argc, arguments, &failure);
+    // The long forms every command-line tool knows sit outside the option table: the parser
+    // leaves them, like any argument it does not know.
+    QStringList ignored = arguments.mid(1);
+    const bool longHelp = ignored.removeAll(u"--help"_s) > 0;
+    const bool version = ignored.removeAll(u"--version"_s) > 0;
     const CommandLineOptionsRecord &options = CommandLineOptions();
-    if (!parsed || options.showUsage) {
+    if (!parsed || options.showUsage || longHelp) {
         if (!parsed)
-            PrintCommandLineError(u"an option lacks its value or has a wrong one"_s);
+            PrintCommandLineError(failure);
         ui.showUsageDialog(UsageText(), false);
         return ExitUsage;
+    }
+    noteIgnoredArguments(ignored);
+    if (version) {
+        std::fputs("slidemk " SLIDEMINT_VERSION "\n", stdout);
+        std::fflush(stdout);
+        return ExitConverted;
     }
     ui.showMinimizedWindow();
     if (options.inputPath.isEmpty())

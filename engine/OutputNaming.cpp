@@ -27,6 +27,17 @@ bool canAppend(const QString &path)
     return true;
 }
 
+// Why an existing output cannot be written, in words for the command line.
+QString unwritableReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists())
+        return u"%1 is a link to %2, which does not exist"_s.arg(path, info.symLinkTarget());
+    if (info.isDir())
+        return u"%1 is a folder, not a file"_s.arg(path);
+    return u"%1 is in use or write-protected"_s.arg(path);
+}
+
 bool isEpsPath(const QString &path)
 {
     return FormatCodeFromPath(path) == FormatEps + 1;
@@ -126,7 +137,7 @@ bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, Convers
         return false;
     }
     if (!canAppend(destinationPath)) {
-        mainWindow.noteFailure(u"%1 is in use or write-protected"_s.arg(destinationPath));
+        mainWindow.noteFailure(unwritableReason(destinationPath));
         if (!commandLineMode)
             platform::showMessage(
                 u"The file you are converting into is currently in use. Please try again later."_s,

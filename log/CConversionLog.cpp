@@ -55,21 +55,23 @@ CConversionLog::~CConversionLog()
     CloseLog();
 }
 
-QString CConversionLog::ResolveLogPath(const QString &path, const QString &executablePath)
+QString CConversionLog::LogFolder()
 {
-    if (QDir::isAbsolutePath(path))
-        return path;
-    const qsizetype slash = executablePath.lastIndexOf(u'/');
-    if (slash < 0)
-        return path;
-    return executablePath.left(slash + 1) + path;
+    return platform::userStateFolder();
 }
 
-QString CConversionLog::DailyLogPath(const QString &tempFolder, const QDate &day)
+QString CConversionLog::ResolveLogPath(const QString &path, const QString &logFolder)
 {
-    return tempFolder + u"mintslide/log/log_%1%2%3.txt"_s.arg(day.year(), 4, 10, QChar(u'0'))
-                            .arg(day.month(), 2, 10, QChar(u'0'))
-                            .arg(day.day(), 2, 10, QChar(u'0'));
+    if (QDir::isAbsolutePath(path) || logFolder.isEmpty())
+        return path;
+    return logFolder + u'/' + path;
+}
+
+QString CConversionLog::DailyLogPath(const QString &logFolder, const QDate &day)
+{
+    return logFolder + u"/log_%1%2%3.txt"_s.arg(day.year(), 4, 10, QChar(u'0'))
+                           .arg(day.month(), 2, 10, QChar(u'0'))
+                           .arg(day.day(), 2, 10, QChar(u'0'));
 }
 
 QString CConversionLog::FormatLine(const QDateTime &time, const QString &message)
@@ -89,7 +91,7 @@ QString CConversionLog::FormatLine(const QDateTime &time, const QString &message
 void CConversionLog::OpenLog(const QString &path)
 {
     m_requestedPath = path;
-    m_resolvedPath = ResolveLogPath(path, platform::executablePath());
+    m_resolvedPath = ResolveLogPath(path, LogFolder());
     const QByteArray native = QFile::encodeName(m_resolvedPath);
     // Binary mode: the line ends are written as CR LF by this class itself.
     m_stream = std::fopen(native.constData(), "ab");

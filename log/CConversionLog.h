@@ -15,7 +15,7 @@ class CConversionLog
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Opens "demo.log" beside the executable.
+    // Opens "demo.log" in the log folder.
     explicit CConversionLog(Clock clock = &QDateTime::currentDateTime);
     ~CConversionLog();
     CConversionLog(const CConversionLog &) = delete;
@@ -33,10 +33,13 @@ public:
     QString LogFilePath() const { return m_resolvedPath; }
     bool isOpen() const { return m_stream != nullptr; }
 
-    // The daily file under the temporary folder: <temp>mintslide/log/log_YYYYMMDD.txt.
-    static QString DailyLogPath(const QString &tempFolder, const QDate &day);
-    // `path` as OpenLog resolves it: absolute paths unchanged, others beside the executable.
-    static QString ResolveLogPath(const QString &path, const QString &executablePath);
+    // Where the logs live: $XDG_STATE_HOME/slidemint (default ~/.local/state/slidemint), so
+    // they outlive a reboot and nothing is ever written beside the executable.
+    static QString LogFolder();
+    // The daily file in `logFolder` (no trailing '/'): <logFolder>/log_YYYYMMDD.txt.
+    static QString DailyLogPath(const QString &logFolder, const QDate &day);
+    // `path` as OpenLog resolves it: absolute paths unchanged, others in `logFolder`.
+    static QString ResolveLogPath(const QString &path, const QString &logFolder);
     // The time stamp, a blank, a tab and the message, as written (without the line end).
     static QString FormatLine(const QDateTime &time, const QString &message);
 

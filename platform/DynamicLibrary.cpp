@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <dlfcn.h>
+#include <link.h>
 
 namespace platform {
 
@@ -19,6 +20,14 @@ bool DynamicLibrary::load(const QString &path)
     if (!m_handle)
         m_error = QString::fromLocal8Bit(::dlerror());
     return m_handle != nullptr;
+}
+
+QString DynamicLibrary::filePath() const
+{
+    const link_map *map = nullptr;
+    if (!m_handle || ::dlinfo(m_handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return {};
+    return QFile::decodeName(map->l_name);
 }
 
 void *DynamicLibrary::resolve(const char *symbol) const

@@ -15,6 +15,9 @@ public:
 
     bool load(const QString &path);
     bool isLoaded() const { return m_handle != nullptr; }
+    // The file the linker loaded, also for a library asked for by its bare name
+    // ("libgs.so.10"); empty when nothing is loaded.
+    QString filePath() const;
     // The address of an exported symbol, or null.
     void *resolve(const char *symbol) const;
     void unload();

@@ -16,13 +16,18 @@ public:
     InstanceLock &operator=(const InstanceLock &) = delete;
 
     // True when this process now holds the lock; false when another process holds it or the
-    // lock file cannot be made.
+    // lock file cannot be made. After a false result, failure() tells the two apart.
     bool tryAcquire(const QString &name);
     bool isHeld() const { return m_fd >= 0; }
     void release();
 
+    // Why the last tryAcquire gave false: empty when another process holds the lock, else what
+    // failed and where ("the lock file /run/user/1000/mintslide.lock cannot be made: ...").
+    QString failure() const { return m_failure; }
+
 private:
     int m_fd = -1;
+    QString m_failure;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,15 +26,49 @@ QString environmentPath(const char *name)
     return qEnvironmentVariable(name);
 }
 
-// A private folder must be a real folder owned by us and closed to everyone else.
-bool isPrivateFolder(const QByteArray &path)
+// A private folder must be a real folder owned by us and closed to everyone else. Gives what is
+// wrong with `path`, or an empty text when it is private.
+QString privateFolderProblem(const QString &path)
 {
     struct stat info
     {
     };
-    if (::lstat(path.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return u"%1 cannot be examined (%2)"_s.arg(path,
+                                                   QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(info.st_mode))
+        return u"%1 is a symbolic link"_s.arg(path);
+    if (!S_ISDIR(info.st_mode))
+        return u"%1 is not a folder"_s.arg(path);
+    if (info.st_uid != ::geteuid())
+        return u"%1 belongs to another user"_s.arg(path);
+    if ((info.st_mode & 077) != 0)
+        return u"%1 is open to other users (mode %2)"_s.arg(path).arg(info.st_mode & 0777, 4, 8,
+                                                                      QChar(u'0'));
+    return {};
+}
+
+bool isPrivateFolder(const QString &path)
+{
+    return privateFolderProblem(path).isEmpty();
+}
+
+QString privateTempPath()
+{
+    const QString base = QDir::tempPath();
+    if (base.isEmpty())
+        return {};
+    return QDir::cleanPath(base) + u"/slidemint-"_s + QString::number(::geteuid());
+}
+
+// The XDG base folder named by `variable` (a relative value is ignored, as the XDG base directory
+// rules ask), else `fallback` under the home folder, then "slidemint".
+QString xdgFolder(const char *variable, const QString &fallback)
+{
+    QString base = environmentPath(variable);
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + u'/' + fallback;
+    return QDir::cleanPath(base) + u"/slidemint"_s;
 }
 
 } // namespace
@@ -62,16 +97,18 @@ QString helpFolder()
 
 QString privateTempFolder()
 {
-    const QString base = QDir::tempPath();
-    if (base.isEmpty())
-        return {};
-    const QString folder = QDir::cleanPath(base) + u"/slidemint-"_s + QString::number(::geteuid());
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (!isPrivateFolder(native))
-        return {};
-    return folder + u'/';
+    return privateTempFolderProblem().isEmpty() ? privateTempPath() + u'/' : QString();
+}
+
+QString privateTempFolderProblem()
+{
+    const QString folder = privateTempPath();
+    if (folder.isEmpty())
+        return u"there is no system temporary folder"_s;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return u"%1 cannot be made (%2)"_s.arg(folder,
+                                               QString::fromLocal8Bit(std::strerror(errno)));
+    return privateFolderProblem(folder);
 }
 
 QString documentsFolder()
@@ -84,17 +121,23 @@ QString documentsFolder()
 
 QString userConfigFolder()
 {
-    QString base = environmentPath("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + u"/.config"_s;
-    return QDir::cleanPath(base) + u"/slidemint"_s;
+    return xdgFolder("XDG_CONFIG_HOME", u".config"_s);
+}
+
+QString userStateFolder()
+{
+    return xdgFolder("XDG_STATE_HOME", u".local/state"_s);
+}
+
+QString userCacheFolder()
+{
+    return xdgFolder("XDG_CACHE_HOME", u".cache"_s);
 }
 
 QString runtimeFolder()
 {
     const QString runtime = environmentPath("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) &&
-        isPrivateFolder(QFile::encodeName(runtime)))
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
         return QDir::cleanPath(runtime);
     QString temp = privateTempFolder();
     if (!temp.isEmpty())

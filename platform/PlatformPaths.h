@@ -20,12 +20,23 @@ QString helpFolder();
 // created with mode 0700 and refused (empty text) when it belongs to someone else, is a symbolic
 // link or is open to other users, so no fixed name in a shared folder is ever used.
 QString privateTempFolder();
+// Why privateTempFolder() gives an empty text, in words for the user ("/tmp/slidemint-1000 is
+// a symbolic link"); empty when the folder can be used.
+QString privateTempFolderProblem();
 
 // The user's documents folder (XDG), without a trailing '/'.
 QString documentsFolder();
 
 // $XDG_CONFIG_HOME/slidemint (default ~/.config/slidemint), without a trailing '/'.
 QString userConfigFolder();
+
+// $XDG_STATE_HOME/slidemint (default ~/.local/state/slidemint), without a trailing '/': the
+// logs, which must outlive a reboot.
+QString userStateFolder();
+
+// $XDG_CACHE_HOME/slidemint (default ~/.cache/slidemint), without a trailing '/': what can be
+// made again, such as the office's reused profile.
+QString userCacheFolder();
 
 // $XDG_RUNTIME_DIR when it is usable, else the private temporary folder; no trailing '/'.
 QString runtimeFolder();

@@ -3,6 +3,7 @@
 #include "app/CommandLineOptions.h"
 #include "engine/ConversionHost.h"
 #include "engine/interpreter/LocateInterpreter.h"
+#include "log/CConversionLog.h"
 #include "platform/IniFile.h"
 #include "platform/UserPrompt.h"
 #include "platform/office/PowerPointAutomation.h"
@@ -48,6 +49,22 @@ QString AutomationErrorText(const AutomationError &error)
     return text + (error.description().isEmpty() ? u"unknown error"_s : error.description());
 }
 
+// What the user reads of a server's failure: its own words, with where it came from only when
+// it gave no words.
+QString UserErrorText(const AutomationError &error)
+{
+    return error.description().isEmpty() ? AutomationErrorText(error) : error.description();
+}
+
+// The presentation program could not be started: the reason goes to the caller (the command
+// line prints it) and to the log.
+void recordStartFailure(ConversionHost &mainWindow, const QString &text)
+{
+    mainWindow.noteFailure(text);
+    if (CConversionLog *log = mainWindow.conversionLog())
+        log->WriteLogLine(text);
+}
+
 } // namespace
 
 bool PrepareConversion(ConversionHost &mainWindow)
@@ -82,13 +99,15 @@ bool PrepareConversion(ConversionHost &mainWindow)
         mainWindow.m_pptPresentations.attachDispatch(
             requireObject(mainWindow.m_pptApplication.getProperty(dispid::Presentations)));
     } catch (const AutomationError &error) {
-        const QString text = AutomationErrorText(error);
-        mainWindow.noteFailure(text);
+        recordStartFailure(mainWindow, UserErrorText(error));
         if (!commandLineMode)
-            platform::showMessage(text, ProductName());
+            platform::showMessage(AutomationErrorText(error), ProductName());
         return false;
-    } catch (...) {
-        // The presentation program is missing or broke down without a description.
+    } catch (const std::exception &error) {
+        // A failure of the automation layer itself, such as no server registered: no box, as
+        // there is nothing the user could do about it, but the reason is kept.
+        recordStartFailure(mainWindow, u"the presentation program cannot be used: "_s +
+                                           QString::fromUtf8(error.what()));
         return false;
     }
     return true;
@@ -137,10 +156,11 @@ bool PrintToPostScript(ConversionHost &mainWindow, const QString &presentationPa
         presentation.invokeHelper(dispid::Close, InvokeKind::Method);
         return true;
     } catch (const AutomationError &error) {
-        mainWindow.noteFailure(error.description().isEmpty() ? AutomationErrorText(error)
-                                                             : error.description());
+        mainWindow.noteFailure(UserErrorText(error));
         return false;
-    } catch (...) {
+    } catch (const std::exception &error) {
+        mainWindow.noteFailure(u"the presentation program failed: "_s +
+                               QString::fromUtf8(error.what()));
         return false;
     }
 }
@@ -179,8 +199,9 @@ bool QuitPowerPoint(ConversionHost &mainWindow)
     mainWindow.m_pptPresentations.releaseDispatch();
     try {
         mainWindow.m_pptApplication.invokeHelper(dispid::Quit, InvokeKind::Method);
-    } catch (...) {
-        // Quitting a program that is gone or never started leaves nothing to do.
+    } catch (const std::exception &) {
+        // Quitting a program that is gone or never started leaves nothing to do, and the reason
+        // of the failure before it is already kept.
     }
     mainWindow.m_pptApplication.releaseDispatch();
     return true;

@@ -113,6 +113,22 @@ QStringList resourceFoldersFor(const QString &libraryPath, int revision)
     return {};
 }
 
+// Loads `library` (a path, or a bare name for the linker to find) and asks for its revision.
+std::optional<InstalledGhostscript> probe(const QString &library)
+{
+    DynamicLibrary loaded;
+    if (!loaded.load(library))
+        return std::nullopt;
+    auto revisionOf = reinterpret_cast<RevisionFunction>(loaded.resolve("gsapi_revision"));
+    RevisionAnswer answer{};
+    if (!revisionOf || revisionOf(&answer, sizeof answer) != 0 || answer.revision <= 0 ||
+        answer.revision > 1000000)
+        return std::nullopt;
+    const int revision = static_cast<int>(answer.revision);
+    const QString path = loaded.filePath().isEmpty() ? library : loaded.filePath();
+    return InstalledGhostscript{path, revision, resourceFoldersFor(path, revision)};
+}
+
 std::mutex discoveryMutex;
 std::optional<QStringList> &searchFolderOverride()
 {
@@ -131,6 +147,8 @@ void contributeToMachineHive(registry::RegistryHive &hive)
     if (!discovered()) {
         const QStringList folders = searchFolderOverride().value_or(linkerSearchFolders());
         discovered() = findInstalledGhostscripts(folders);
+        if (discovered()->isEmpty() && !searchFolderOverride())
+            discovered() = findGhostscriptsThroughLinker(knownLibraryNames());
     }
     presentInRegistry(*discovered(), hive);
 }
@@ -177,18 +195,25 @@ QList<InstalledGhostscript> findInstalledGhostscripts(const QStringList &folders
             if (!soname.match(name).hasMatch() || seen.contains(name))
                 continue;
             seen.insert(name);
-            const QString path = QDir(folder).filePath(name);
-            DynamicLibrary library;
-            if (!library.load(path))
-                continue;
-            auto revisionOf = reinterpret_cast<RevisionFunction>(library.resolve("gsapi_revision"));
-            RevisionAnswer answer{};
-            if (!revisionOf || revisionOf(&answer, sizeof answer) != 0 || answer.revision <= 0 ||
-                answer.revision > 1000000)
-                continue;
-            const int revision = static_cast<int>(answer.revision);
-            found.append({path, revision, resourceFoldersFor(path, revision)});
+            if (std::optional<InstalledGhostscript> installation =
+                    probe(QDir(folder).filePath(name)))
+                found.append(*installation);
         }
+    }
+    return found;
+}
+
+QStringList knownLibraryNames()
+{
+    return {u"libgs.so.10"_s, u"libgs.so.9"_s, u"libgs.so.8"_s};
+}
+
+QList<InstalledGhostscript> findGhostscriptsThroughLinker(const QStringList &libraryNames)
+{
+    QList<InstalledGhostscript> found;
+    for (const QString &name : libraryNames) {
+        if (std::optional<InstalledGhostscript> installation = probe(name))
+            found.append(*installation);
     }
     return found;
 }

@@ -35,6 +35,14 @@ QStringList linkerSearchFolders(const QByteArray &libraryPathVariable,
 // name found in an earlier folder hides the same name in later ones, as for the linker.
 QList<InstalledGhostscript> findInstalledGhostscripts(const QStringList &folders);
 
+// The library names of the Ghostscript majors that have shipped a shared library.
+QStringList knownLibraryNames();
+
+// Each of `libraryNames` ("libgs.so.10") that the dynamic linker itself loads by name, through
+// its cache as well as its folders, and that answers gsapi_revision. The search uses this when
+// the folder scan finds nothing, since reading the linker's configuration misses its cache.
+QList<InstalledGhostscript> findGhostscriptsThroughLinker(const QStringList &libraryNames);
+
 // Adds one version key per installation to `hive`. A version that the hive file already names
 // keeps the values written there; of two installations with one version, the first wins.
 void presentInRegistry(const QList<InstalledGhostscript> &installations,

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -174,9 +175,17 @@ private:
 
 } // namespace
 
-OfficeCallError::OfficeCallError(OfficeFailure failure, QString detail)
+QString withoutSourceLocations(const QString &officeMessage)
+{
+    // The office appends where in its own sources an error was raised
+    // (" at /build/libreoffice/sfx2/source/doc/objstor.cxx:1234"): nothing for the user.
+    static const QRegularExpression location(uR"(\s+at\s+\S+\.(?:cxx|hxx|cpp|hpp|cc|c|h):\d+)"_s);
+    return QString(officeMessage).remove(location).trimmed();
+}
+
+OfficeCallError::OfficeCallError(OfficeFailure failure, const QString &detail)
     : m_failure(failure)
-    , m_detail(std::move(detail))
+    , m_detail(withoutSourceLocations(detail))
     , m_what(m_detail.toUtf8())
 {}
 
@@ -258,7 +267,8 @@ bool OfficeConnection::connect(const QString &pipeName, const std::function<bool
         m_remote = std::move(remote);
         return true;
     } catch (const css::uno::Exception &e) {
-        *error = u"the connection to the office failed: "_s + toQ(e.Message);
+        *error =
+            u"the connection to the office failed: "_s + withoutSourceLocations(toQ(e.Message));
         return false;
     }
 }

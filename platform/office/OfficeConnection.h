@@ -19,10 +19,15 @@ enum class OfficeFailure {
     Other,             // anything else; the detail says what
 };
 
+// `officeMessage` without the places in the office's own sources that it names (file names and
+// line numbers), which mean nothing to the user.
+QString withoutSourceLocations(const QString &officeMessage);
+
+// A failed office call. Its detail never holds the office's source locations.
 class OfficeCallError : public std::exception
 {
 public:
-    OfficeCallError(OfficeFailure failure, QString detail);
+    OfficeCallError(OfficeFailure failure, const QString &detail);
     const char *what() const noexcept override { return m_what.constData(); }
     OfficeFailure failure() const { return m_failure; }
     const QString &detail() const { return m_detail; }

@@ -139,7 +139,8 @@ bool OfficeWorkspace::prepare(QString *error)
 {
     const QString root = rootFolder();
     if (root.isEmpty() || !QDir().mkpath(root)) {
-        *error = u"the private temporary folder cannot be used"_s;
+        *error = u"the private temporary folder cannot be used: "_s +
+                 platform::privateTempFolderProblem();
         return false;
     }
     static std::once_flag leftoversCleared;
@@ -153,11 +154,14 @@ bool OfficeWorkspace::prepare(QString *error)
     }
 
     // One office at a time may use the shared profile; the lock goes with the descriptor, also
-    // when we crash.
-    m_lockFd = ::open(QFile::encodeName(root + u"/profile.lock"_s).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // when we crash. The shared profile is a cache: it can be made again, and it is worth
+    // keeping past a reboot.
+    const QString cache = platform::userCacheFolder();
+    if (QDir().mkpath(cache))
+        m_lockFd = ::open(QFile::encodeName(cache + u"/office-profile.lock"_s).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
-        m_profileFolder = root + u"/profile"_s;
+        m_profileFolder = cache + u"/office-profile"_s;
     } else {
         m_profileFolder = root + u"/profile-"_s + m_instance;
         m_temporaryProfile = true;

@@ -4,11 +4,12 @@
 
 namespace platform::office {
 
-// The files one office instance needs, all in the user's private temporary folder: the user
-// profile, reused from run to run because a used profile starts in a fraction of the time (a
-// temporary one when another office of ours holds it), and a work folder for the office's own
-// temporary files, its log and the PDF files it exports. Everything but the shared profile goes
-// when the workspace does, and what a killed run of ours left behind is cleared on the next one.
+// The files one office instance needs: the user profile, reused from run to run because a used
+// profile starts in a fraction of the time, in the user's cache folder (a temporary one in the
+// private temporary folder when another office of ours holds it), and a work folder for the
+// office's own temporary files, its log and the PDF files it exports. Everything but the shared
+// profile goes when the workspace does, and what a killed run of ours left behind is cleared on the
+// next one.
 class OfficeWorkspace
 {
 public:

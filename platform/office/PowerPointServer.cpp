@@ -33,12 +33,12 @@ QString describe(const OfficeCallError &error)
     case OfficeFailure::CannotStart:
         return u"the office could not be started: "_s + error.detail();
     case OfficeFailure::NotResponding:
-        return u"the office stopped responding and was restarted"_s;
+        return u"the office stopped responding and was ended"_s;
     case OfficeFailure::Abandoned:
         return u"the conversion was stopped"_s;
     case OfficeFailure::Disconnected:
     case OfficeFailure::Crashed:
-        return u"the office stopped unexpectedly and was restarted"_s;
+        return u"the office stopped unexpectedly"_s;
     case OfficeFailure::Other:
         break;
     }
@@ -320,10 +320,8 @@ CreatePowerPointApplication()
 {
     auto session = std::make_shared<Session>();
     QString error;
-    if (!session->office.start(&error)) {
-        qWarning("The office could not be started: %s", qUtf8Printable(error));
-        return nullptr;
-    }
+    if (!session->office.start(&error))
+        fail(u"the office could not be started: "_s + error);
     return std::make_shared<ApplicationObject>(std::move(session));
 }
 

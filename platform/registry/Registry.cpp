@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,10 +48,17 @@ private:
     int m_fd = -1;
 };
 
-void setAside(const QString &path)
+std::mutex setAsideMutex;
+std::optional<SetAsideHive> lastSetAside;
+
+void setAside(const QString &path, const QString &reason)
 {
     const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
-    QFile::rename(path, path + u".corrupt-"_s + stamp);
+    const QString keptAs = path + u".corrupt-"_s + stamp;
+    if (!QFile::rename(path, keptAs))
+        return;
+    std::lock_guard guard(setAsideMutex);
+    lastSetAside = SetAsideHive{path, keptAs, reason};
 }
 
 RegistryHive readHiveFile(const QString &path, bool setAsideWhenCorrupt)
@@ -61,11 +69,9 @@ RegistryHive readHiveFile(const QString &path, bool setAsideWhenCorrupt)
         return hive;
     QString error;
     if (!hive.parse(file.readAll(), &error)) {
-        qWarning("slidemint: the registry file %s is unreadable (%s)", qPrintable(path),
-                 qPrintable(error));
         file.close();
         if (setAsideWhenCorrupt)
-            setAside(path);
+            setAside(path, error);
         return RegistryHive();
     }
     return hive;
@@ -82,6 +88,12 @@ QString joinPath(Hive hive, const QString &subKey)
 }
 
 } // namespace
+
+std::optional<SetAsideHive> takeSetAsideHive()
+{
+    std::lock_guard guard(setAsideMutex);
+    return std::exchange(lastSetAside, std::nullopt);
+}
 
 void addLocalMachineContributor(HiveContributor contributor)
 {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A small registry with the Windows registry's value types, sizes and failure modes, kept as
 // human-readable .reg text files: HKEY_CURRENT_USER in the user's configuration folder
@@ -67,6 +68,17 @@ private:
     QList<NamedValue> m_pending;
     bool m_created = false;
 };
+
+// A user hive that could not be parsed and was renamed aside: where it was, the file that now
+// keeps its text, and what was wrong with it.
+struct SetAsideHive
+{
+    QString path;
+    QString keptAs;
+    QString reason;
+};
+// The last hive set aside since the previous call, taken once so the user is told once.
+std::optional<SetAsideHive> takeSetAsideHive();
 
 // Loads a hive as the program sees it (for HKEY_LOCAL_MACHINE with its contributors). A user
 // hive that cannot be parsed is renamed aside to <file>.corrupt-<time> and reads as empty.

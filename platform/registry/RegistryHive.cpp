@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryHive.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QtEndian>
 
@@ -92,6 +94,21 @@ bool readHex(const QString &text, QByteArray *out)
         out->append(static_cast<char>(byte));
     }
     return true;
+}
+
+// The text of a .reg file: UTF-8 as this program writes it, or UTF-16 with its byte-order mark
+// as regedit exports it. A UTF-8 byte-order mark is dropped as well.
+QString decodeRegText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(
+        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    return decoder.decode(bytes);
+}
+
+void skipBlanks(const QString &line, qsizetype &pos)
+{
+    while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t'))
+        ++pos;
 }
 
 bool parseData(const QString &text, Value *value)
@@ -220,7 +237,7 @@ QStringList RegistryHive::subKeyNames(const QString &path) const
 bool RegistryHive::parse(const QByteArray &bytes, QString *error)
 {
     m_keys.clear();
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    const QStringList lines = decodeRegText(bytes).split(u'\n');
     Key *current = nullptr;
     bool headerSeen = false;
     QString pending; // a value line continued with a trailing backslash
@@ -253,7 +270,8 @@ bool RegistryHive::parse(const QByteArray &bytes, QString *error)
             continue;
         }
         // Long hex lists continue on the next line after a trailing backslash.
-        if (trimmed.endsWith(u'\\') && trimmed.contains(u"=hex"_s)) {
+        static const QRegularExpression hexValue(u"=\\s*hex"_s);
+        if (trimmed.endsWith(u'\\') && trimmed.contains(hexValue)) {
             pending = trimmed.left(trimmed.size() - 1);
             continue;
         }
@@ -269,12 +287,16 @@ bool RegistryHive::parse(const QByteArray &bytes, QString *error)
             *error = u"line %1: a value name that is not quoted"_s.arg(number + 1);
             return false;
         }
+        // A hand-edited file may put blanks around the '='.
+        skipBlanks(trimmed, pos);
         if (pos >= trimmed.size() || trimmed[pos] != u'=') {
             *error = u"line %1: '=' expected after the value name"_s.arg(number + 1);
             return false;
         }
+        ++pos;
+        skipBlanks(trimmed, pos);
         Value value;
-        if (!parseData(trimmed.mid(pos + 1), &value)) {
+        if (!parseData(trimmed.mid(pos), &value)) {
             *error = u"line %1: unreadable value data"_s.arg(number + 1);
             return false;
         }

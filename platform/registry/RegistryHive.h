@@ -51,7 +51,9 @@ public:
     QStringList subKeyNames(const QString &path) const;
     const QList<Key> &keys() const { return m_keys; }
 
-    // Parses the text of a .reg file. False (and `error` set) when the text is not one.
+    // Parses the text of a .reg file: UTF-8, or UTF-16 with its byte-order mark as regedit
+    // exports it, with or without blanks around '='. False (and `error` set) when the text is
+    // not one.
     bool parse(const QByteArray &text, QString *error);
     QByteArray serialize() const;
 

@@ -8,9 +8,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +22,7 @@ namespace {
 
 QString dailyLog()
 {
-    return CConversionLog::DailyLogPath(platform::privateTempFolder(), QDate::currentDate());
+    return CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate());
 }
 
 QString settingsFile()
@@ -44,12 +48,14 @@ public:
             m_process.waitForFinished();
         }
     }
-    // Waits until the window holds the single-instance lock.
+    // Waits until this window holds the single-instance lock. The lock file and the log are
+    // left by earlier runs, so only the kernel's table of locks tells: an flock on the file's
+    // inode held by this process.
     bool waitUntilRunning()
     {
         const QString lock = platform::runtimeFolder() + u"/mintslide.lock"_s;
-        for (int i = 0; i < 100; ++i) {
-            if (QFile::exists(lock) && QFile::exists(dailyLog()))
+        for (int i = 0; i < 200; ++i) {
+            if (holdsLock(lock))
                 return true;
             QThread::msleep(100);
         }
@@ -58,6 +64,25 @@ public:
     QProcess &process() { return m_process; }
 
 private:
+    bool holdsLock(const QString &path) const
+    {
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return false;
+        // A line of /proc/locks: "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF".
+        const QByteArray pid = QByteArray::number(m_process.processId());
+        const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+        for (const QByteArray &line : testsupport::readFile(u"/proc/locks"_s).split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[4] == pid &&
+                fields[5].endsWith(inode))
+                return true;
+        }
+        return false;
+    }
+
     QProcess m_process;
 };
 
@@ -121,6 +146,162 @@ TEST(CommandLineTest, WindowModeEndsCleanlyAndAnotherCopyRefusesToConvert)
     EXPECT_EQ(window.process().exitCode(), 0);
     EXPECT_TRUE(testsupport::readFile(settingsFile()).contains("\"bNotFirstRun\"=\"TRUE\""));
     EXPECT_TRUE(testsupport::readFile(dailyLog()).contains("Finish Loging"));
+}
+
+// A private temporary folder that is refused: <sandbox>/open-tmp/slidemint-<uid>, open to all.
+QString refusedTempBase()
+{
+    const QString base = testsupport::sandboxRoot() + u"/open-tmp"_s;
+    const QString folder = base + u"/slidemint-"_s + QString::number(::geteuid());
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    return base;
+}
+
+QProcessEnvironment environmentWith(std::initializer_list<std::pair<QString, QString>> variables)
+{
+    QProcessEnvironment environment;
+    for (const auto &[name, value] : variables)
+        environment.insert(name, value);
+    return environment;
+}
+
+// Each case as a new user meets it: what the shell sees (exit code) and the line that says why.
+// An empty `stderrText` means standard error stays empty.
+TEST(CommandLineTest, EveryCaseEndsWithItsCodeAndOneLineThatSaysWhy)
+{
+    const QString usage = QString(UsageText()).remove(u'\r');
+    const QString openTemp = refusedTempBase();
+    const QString refusedFolder = openTemp + u"/slidemint-"_s + QString::number(::geteuid());
+    const QString out = freshOutputFolder(u"table"_s) + u"deck.png"_s;
+    const QStringList convert{u"-i"_s, sampleDeck(), u"-o"_s, out};
+    const QString settingsText = u"the settings file "_s + settingsFile();
+    struct Case
+    {
+        const char *what;
+        QStringList arguments;
+        QProcessEnvironment environment;
+        int exitCode;
+        QString stderrText;
+        QString standardOutput; // checked when not empty
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a stale X display",
+         {u"-h"_s},
+         environmentWith({{u"DISPLAY"_s, u":397"_s}}),
+         253,
+         {},
+         usage},
+        {"xcb asked for without a display",
+         {u"-h"_s},
+         environmentWith({{u"QT_QPA_PLATFORM"_s, u"xcb"_s}}),
+         253,
+         {},
+         usage},
+        {"a Wayland socket alone",
+         {u"-h"_s},
+         environmentWith({{u"WAYLAND_DISPLAY"_s, u"wayland-397"_s}}),
+         253,
+         {},
+         usage},
+        {"the minimal platform",
+         {u"-h"_s},
+         environmentWith({{u"QT_QPA_PLATFORM"_s, u"minimal"_s}}),
+         253,
+         {},
+         usage},
+        {"the window on a stale display",
+         {},
+         environmentWith({{u"DISPLAY"_s, u":397"_s}}),
+         1,
+         u"slidemk: the display (DISPLAY=:397) cannot be opened, and the window needs one"_s},
+        {"the window on xcb without a display",
+         {},
+         environmentWith({{u"QT_QPA_PLATFORM"_s, u"xcb"_s}}),
+         1,
+         u"slidemk: the display (QT_QPA_PLATFORM=xcb) cannot be opened"_s},
+        {"the window on a platform that shows nothing",
+         {},
+         environmentWith({{u"QT_QPA_PLATFORM"_s, u"minimal"_s}}),
+         1,
+         u"slidemk: no display to open the window on (QT_QPA_PLATFORM=minimal)"_s},
+        {"--help", {u"--help"_s}, {}, 253, {}, usage},
+        {"--version", {u"--version"_s}, {}, 0, {}, u"slidemk 3.5.0\n"_s},
+        {"a mistyped option",
+         {u"-I"_s, u"deck.pptx"_s},
+         {},
+         0,
+         u"slidemk: ignored arguments: -I deck.pptx (only the presentation after -i"_s},
+        {"an unknown long option",
+         {u"--verbose"_s},
+         {},
+         0,
+         u"slidemk: ignored argument: --verbose"_s},
+        {"a second file from a shell glob",
+         {u"-s"_s, u"-i"_s, u"/no/a.pptx"_s, u"/no/b.ppsx"_s, u"-o"_s, u"g.png"_s},
+         {},
+         255,
+         u"slidemk: ignored argument: /no/b.ppsx"_s},
+        {"a page number that is no number",
+         {u"-f"_s, u"abc"_s, u"-i"_s, sampleDeck()},
+         {},
+         253,
+         u"slidemk: the option -f needs a whole number, not \"abc\"\n"_s,
+         usage},
+        {"an option without its value",
+         {u"-i"_s},
+         {},
+         253,
+         u"slidemk: the option -i lacks its value at the end of the command line\n"_s,
+         usage},
+        {"no folder for the lock file", convert,
+         environmentWith({{u"XDG_RUNTIME_DIR"_s, QString()}, {u"TMPDIR"_s, openTemp}}), 254,
+         u"slidemk: no folder for the lock file: XDG_RUNTIME_DIR is not a private folder of this "
+         u"user, and the private temporary folder cannot be used: "_s +
+             refusedFolder + u" is open to other users (mode 0755); nothing was converted\n"_s},
+        {"a missing office", convert,
+         environmentWith({{u"SLIDEMINT_OFFICE_PROGRAM"_s, u"/no/such/soffice.bin"_s}}), 254,
+         u"slidemk: the office could not be started: the office program /no/such/soffice.bin "
+         u"cannot be run"_s},
+        {"a refused private folder", convert, environmentWith({{u"TMPDIR"_s, openTemp}}), 254,
+         u"slidemk: the office could not be started: the private temporary folder cannot be "
+         u"used: "_s +
+             refusedFolder + u" is open to other users (mode 0755)\n"_s},
+        {"a settings file that must be set aside",
+         {u"-i"_s, u"/no/such/deck.pptx"_s},
+         {},
+         255,
+         u"slidemk: "_s + settingsText + u" could not be read (line 1: "_s,
+         {},
+         [] { testsupport::writeFile(settingsFile(), "not a settings file\n"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.prepare)
+            c.prepare();
+        const SlidemkRun run = runSlidemk(c.arguments, 120, c.environment);
+        const QString standardError = QString::fromUtf8(run.standardError);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(standardError);
+        if (c.stderrText.isEmpty()) {
+            EXPECT_TRUE(standardError.isEmpty()) << qPrintable(standardError);
+        } else {
+            EXPECT_TRUE(standardError.contains(c.stderrText)) << qPrintable(standardError);
+        }
+        if (!c.standardOutput.isEmpty()) {
+            EXPECT_EQ(QString::fromUtf8(run.standardOutput), c.standardOutput);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    // The set-aside file is named, so the old text can be found again.
+    const QStringList aside = QDir(QFileInfo(settingsFile()).absolutePath())
+                                  .entryList({u"user.reg.corrupt-*"_s}, QDir::Files);
+    EXPECT_FALSE(aside.isEmpty());
+    // The reason the office did not start is also in the log.
+    EXPECT_TRUE(
+        testsupport::readFile(dailyLog())
+            .contains("the office could not be started: the office program /no/such/soffice.bin"));
 }
 
 TEST(CommandLineTest, WindowWithoutDisplayExplainsItself)

@@ -17,7 +17,7 @@ namespace {
 QString dailyLogText()
 {
     return QString::fromUtf8(testsupport::readFile(
-        CConversionLog::DailyLogPath(platform::privateTempFolder(), QDate::currentDate())));
+        CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate())));
 }
 
 QStringList filesIn(const QString &folder)

@@ -227,6 +227,15 @@ TEST_F(OutputNamingTest, OutputThatCannotBeWrittenIsInUse)
     destination = output;
     EXPECT_FALSE(MakeOutputPath(destination, m_folder + u"deck.ppt"_s, m_host));
     EXPECT_EQ(prompt.requests().size(), 1);
+    // The reason the command line prints says what is in the way.
+    EXPECT_EQ(m_host.lastFailure(), output + u" is a folder, not a file"_s);
+
+    const QString dangling = m_folder + u"dangling.jpg"_s;
+    ASSERT_TRUE(QFile::link(m_folder + u"gone/deck.jpg"_s, dangling));
+    destination = dangling;
+    EXPECT_FALSE(MakeOutputPath(destination, m_folder + u"deck.ppt"_s, m_host));
+    EXPECT_EQ(m_host.lastFailure(),
+              dangling + u" is a link to "_s + m_folder + u"gone/deck.jpg, which does not exist"_s);
 }
 
 } // namespace

@@ -69,26 +69,27 @@ TEST(ConversionLogTest, LongLinesAreWrittenWhole)
     EXPECT_TRUE(testsupport::readFile(path).contains(QByteArray(message.toUtf8() + "\r\n")));
 }
 
-TEST(ConversionLogTest, DailyPathIsCreatedUnderTheTemporaryFolder)
+TEST(ConversionLogTest, DailyPathIsCreatedInTheStateFolder)
 {
-    const QString temp = platform::privateTempFolder();
-    ASSERT_FALSE(temp.isEmpty());
-    const QString daily = CConversionLog::DailyLogPath(temp, QDate(2024, 3, 15));
-    EXPECT_EQ(daily, temp + u"mintslide/log/log_20240315.txt"_s);
-    QDir(temp + u"mintslide"_s).removeRecursively();
+    const QString folder = CConversionLog::LogFolder();
+    EXPECT_EQ(folder, testsupport::sandboxRoot() + u"/state/slidemint"_s);
+    const QString daily = CConversionLog::DailyLogPath(folder, QDate(2024, 3, 15));
+    EXPECT_EQ(daily, folder + u"/log_20240315.txt"_s);
+    QDir(folder).removeRecursively();
     CConversionLog log(fixedTime);
     log.SwitchLog(daily);
     EXPECT_TRUE(log.isOpen());
     EXPECT_TRUE(QFile::exists(daily));
 }
 
-TEST(ConversionLogTest, RelativeNamesResolveBesideTheExecutable)
+TEST(ConversionLogTest, RelativeNamesResolveInTheLogFolderNeverBesideTheExecutable)
 {
-    EXPECT_EQ(CConversionLog::ResolveLogPath(u"demo.log"_s, u"/opt/slidemint/bin/slidemk"_s),
-              u"/opt/slidemint/bin/demo.log"_s);
-    EXPECT_EQ(CConversionLog::ResolveLogPath(u"/var/x.log"_s, u"/opt/bin/slidemk"_s),
+    EXPECT_EQ(CConversionLog::ResolveLogPath(u"demo.log"_s, u"/home/u/.local/state/slidemint"_s),
+              u"/home/u/.local/state/slidemint/demo.log"_s);
+    EXPECT_EQ(CConversionLog::ResolveLogPath(u"/var/x.log"_s, u"/home/u/.local/state/slidemint"_s),
               u"/var/x.log"_s);
-    EXPECT_EQ(CConversionLog::ResolveLogPath(u"demo.log"_s, u"slidemk"_s), u"demo.log"_s);
+    CConversionLog log(fixedTime);
+    EXPECT_EQ(log.LogFilePath(), CConversionLog::LogFolder() + u"/demo.log"_s);
 }
 
 TEST(ConversionLogTest, UnopenableFileWritesNothing)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,13 @@ TEST_F(RegistryTest, UnparsableFileIsSetAsideNeverOverwritten)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(testsupport::readFile(QFileInfo(path).absolutePath() + u'/' + aside[0]), garbage);
     EXPECT_FALSE(QFile::exists(path));
+    // The user is told once, with the file that keeps the old text.
+    const std::optional<SetAsideHive> told = takeSetAsideHive();
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->path, path);
+    EXPECT_EQ(QFileInfo(told->keptAs).fileName(), aside[0]);
+    EXPECT_TRUE(told->reason.startsWith(u"line 1:"_s)) << qPrintable(told->reason);
+    EXPECT_FALSE(takeSetAsideHive().has_value());
 
     auto key = RegistryKey::create(Hive::CurrentUser, u"Software\\Test"_s);
     key->setValue(u"v"_s, Value::fromDword(1));
@@ -132,6 +140,41 @@ TEST(RegistryHiveTest, ParserRejectsBrokenLines)
                            &error))
         << qPrintable(error);
     EXPECT_EQ(findValue(*hive.findKey(u"k"_s), u"b"_s)->value.data, QByteArray("\x01\x02\x03"));
+}
+
+// What hand editing and regedit make of a file: blanks around '=', UTF-16LE with its byte-order
+// mark and CR LF line ends, a UTF-8 byte-order mark.
+TEST(RegistryHiveTest, ReaderTakesHandEditedAndRegeditFiles)
+{
+    const QString text = u"Windows Registry Editor Version 5.00\r\n\r\n"
+                         u"[HKEY_CURRENT_USER\\Software\\Slidemint]\r\n"
+                         u"\"bExplorer\" = \"TRUE\"\r\n"
+                         u"\"nPage\"\t=dword:00000007\r\n"
+                         u"@ = \"default\"\r\n"
+                         u"\"b\" = hex:01,\\\r\n  02\r\n"_s;
+    QByteArray utf16 = "\xFF\xFE";
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    const struct
+    {
+        const char *form;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-16LE with byte-order mark", utf16},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.form);
+        RegistryHive hive;
+        QString error;
+        ASSERT_TRUE(hive.parse(file.bytes, &error)) << qPrintable(error);
+        const Key *key = hive.findKey(u"HKEY_CURRENT_USER\\Software\\Slidemint"_s);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(findValue(*key, u"bExplorer"_s)->value.toText(), u"TRUE"_s);
+        EXPECT_EQ(findValue(*key, u"nPage"_s)->value.data, QByteArray("\x07\0\0\0", 4));
+        EXPECT_EQ(findValue(*key, QString())->value.toText(), u"default"_s);
+        EXPECT_EQ(findValue(*key, u"b"_s)->value.data, QByteArray("\x01\x02"));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +138,25 @@ TEST(GhostscriptDiscoveryTest, ThisMachinesLibraryIsFound)
     for (const QString &folder : found[0].resourceFolders)
         EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
     EXPECT_FALSE(include.isEmpty());
+}
+
+// The linker's own search, through its cache, finds the library the folder scan finds, under the
+// file it really loaded; a name it cannot load is passed over.
+TEST(GhostscriptDiscoveryTest, TheLinkerFindsTheLibraryByItsName)
+{
+    const QList<InstalledGhostscript> scanned = findInstalledGhostscripts(linkerSearchFolders());
+    ASSERT_FALSE(scanned.isEmpty());
+    const QString name = QFileInfo(scanned[0].libraryPath).fileName();
+    ASSERT_TRUE(knownLibraryNames().contains(name)) << name.toStdString();
+
+    const QList<InstalledGhostscript> linked =
+        findGhostscriptsThroughLinker({u"libgs.so.999"_s, name});
+    ASSERT_EQ(linked.size(), 1);
+    EXPECT_TRUE(QDir::isAbsolutePath(linked[0].libraryPath)) << linked[0].libraryPath.toStdString();
+    EXPECT_EQ(QFileInfo(linked[0].libraryPath).canonicalFilePath(),
+              QFileInfo(scanned[0].libraryPath).canonicalFilePath());
+    EXPECT_EQ(linked[0].revision, scanned[0].revision);
+    EXPECT_EQ(linked[0].resourceFolders, scanned[0].resourceFolders);
 }
 
 } // namespace

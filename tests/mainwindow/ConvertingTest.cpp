@@ -119,7 +119,8 @@ protected:
         for (const QString &name : {u"a.ppt"_s, u"b.pptx"_s, u"c.pps"_s})
             touch(deck(name));
         // Every test reads the day's log from its start, also when tests share a process.
-        QFile::remove(CConversionLog::DailyLogPath(GetTempFolder(), QDate::currentDate()));
+        QFile::remove(
+            CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate()));
     }
 
     QString deck(const QString &name) const { return folder + u'/' + name; }

@@ -1,6 +1,7 @@
 // The main window as the user meets it: its controls and texts, the counting panes, the keys it
 // swallows, the exit question, and the commands that need no conversion.
 
+#include "log/CConversionLog.h"
 #include "platform/DesktopLauncher.h"
 #include "settings/ProductInfo.h"
 #include "tests/mainwindow/WindowTestSupport.h"
@@ -258,6 +259,6 @@ TEST(MainWindow, LogCommandOpensTheFolderOfTheDailyLog)
     ASSERT_EQ(launcher.urls.size(), 1);
     const QString folder = launcher.urls[0].toLocalFile();
     EXPECT_EQ(folder, QFileInfo(window.conversionLogObject().LogFilePath()).absolutePath());
-    EXPECT_TRUE(folder.endsWith(u"mintslide/log"_s)) << folder.toStdString();
+    EXPECT_EQ(folder, CConversionLog::LogFolder());
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }

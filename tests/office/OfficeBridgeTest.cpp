@@ -6,6 +6,7 @@
 
 #include "engine/ConversionHost.h"
 #include "engine/printing/PowerPointPrinting.h"
+#include "platform/office/OfficeConnection.h"
 #include "platform/office/OfficeWorkspace.h"
 #include "shell/FolderHelpers.h"
 #include "tests/support/TestSupport.h"
@@ -32,6 +33,30 @@ void PrintTo(const QString &text, std::ostream *out)
 }
 
 namespace {
+
+// The office's own source locations never reach the user; the rest of its words do.
+TEST(OfficeMessagesTest, SourceLocationsAreLeftOut)
+{
+    using platform::office::OfficeCallError;
+    using platform::office::OfficeFailure;
+    const struct
+    {
+        QString office;
+        QString shown;
+    } cases[] = {
+        {u"Unsupported URL <file:///d/a.pptx>: \"type detection failed\" at "
+         u"/build/libreoffice-7.4.7/framework/source/loadenv/loadenv.cxx:183"_s,
+         u"Unsupported URL <file:///d/a.pptx>: \"type detection failed\""_s},
+        {u"SfxBaseModel::impl_store <file:///d/a.pdf> failed: 0x81a(Error Area:Io Class:Parameter "
+         u"Code:26) at ./sfx2/source/doc/sfxbasemodel.cxx:3192 at ./sfx2/source/doc/"
+         u"sfxbasemodel.cxx:1788"_s,
+         u"SfxBaseModel::impl_store <file:///d/a.pdf> failed: 0x81a(Error Area:Io Class:Parameter "
+         u"Code:26)"_s},
+        {u"the deck at 10:30"_s, u"the deck at 10:30"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OfficeCallError(OfficeFailure::Other, c.office).detail(), c.shown);
+}
 
 // The pipe names of our offices carry our process id; so do their sockets and work folders.
 QString ownMark(qint64 pid = ::getpid())
@@ -263,7 +288,7 @@ TEST_F(OfficeBridgeTest, AnOfficeThatDiesOrIsAbandonedFailsItsJobAndTheNextJobSu
         QString reason;
     } cases[] = {
         {"killed", [](qint64 office) { ::kill(static_cast<pid_t>(office), SIGKILL); },
-         u"the office stopped unexpectedly and was restarted"_s},
+         u"the office stopped unexpectedly"_s},
         {"abandoned", [](qint64) { AbandonOfficeJob(); }, u"the conversion was stopped"_s},
     };
     for (const auto &c : cases) {
@@ -304,7 +329,7 @@ TEST_F(OfficeBridgeTest, AHangingOfficeIsKilledAtThePrintJobLimit)
     EXPECT_FALSE(print(deck, 0, 100000, &reason));
     EXPECT_GE(clock.elapsed(), 2500);
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(reason, u"the office stopped responding and was restarted"_s);
+    EXPECT_EQ(reason, u"the office stopped responding and was ended"_s);
 
     EXPECT_TRUE(print(deck, 1, 1));
     EXPECT_EQ(readPrintFile(output).pages, 1);
@@ -462,7 +487,11 @@ TEST(OfficeLifetimeTest, AnOfficeThatNeverAnswersIsEndedWithItsHelpers)
     EXPECT_FALSE(PrepareConversion(host));
     EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_TRUE(prompt.requests().isEmpty());
+    // The window says why, in a box and in what the caller reports.
+    EXPECT_TRUE(host.lastFailure().startsWith(u"the office could not be started: "_s))
+        << qPrintable(host.lastFailure());
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_TRUE(prompt.requests()[0].text.endsWith(host.lastFailure()));
     const pid_t group = testsupport::readFile(groupFile).trimmed().toInt();
     ASSERT_GT(group, 0);
     // The helper was killed with the group; it may take a moment to be gone.
@@ -473,10 +502,13 @@ TEST(OfficeLifetimeTest, AnOfficeThatNeverAnswersIsEndedWithItsHelpers)
     EXPECT_EQ(::kill(-group, 0), -1);
     EXPECT_EQ(leftovers(), QStringList());
 
-    // No office at all: the program is missing, and nothing is said either.
+    // No office at all: the program is missing, and the box says so.
     qputenv("SLIDEMINT_OFFICE_PROGRAM", "/nonexistent/soffice.bin");
     EXPECT_FALSE(PrepareConversion(host));
-    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_EQ(host.lastFailure(), u"the office could not be started: the office program "
+                                  u"/nonexistent/soffice.bin cannot be run"_s);
+    ASSERT_EQ(prompt.requests().size(), 2);
+    EXPECT_TRUE(prompt.requests()[1].text.endsWith(host.lastFailure()));
     EXPECT_TRUE(host.m_pptApplication.isNull());
 }
 

@@ -92,6 +92,18 @@ TEST(OptionPagesTest, LevelIndexTwoSelectsLevelTwo)
     EXPECT_EQ(page.list()->currentText(), u"2"_s);
 }
 
+TEST(OptionPagesTest, LevelPagesSayGhostscriptWritesLevelTwo)
+{
+    COFPs ps;
+    COFEps eps;
+    for (QWidget *page : {static_cast<QWidget *>(&ps), static_cast<QWidget *>(&eps)}) {
+        const QList<QLabel *> labels = page->findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+            return label->text().contains(u"writes level 2"_s);
+        })) << page->metaObject()->className();
+    }
+}
+
 TEST(OptionPagesTest, QualityBoxTakesOnlyDigitsAsTypedResolutionBoxTakesAnything)
 {
     COFJpg page;

@@ -341,15 +341,20 @@ TEST_F(PrintingTest, MissingPrinterIsReportedInBothModes)
     EXPECT_TRUE(program->calls.isEmpty());
 }
 
-TEST_F(PrintingTest, AMissingProgramFailsSilently)
+TEST_F(PrintingTest, AMissingProgramShowsNoBoxButKeepsTheReason)
 {
     for (const bool lineMode : {false, true}) {
         commandLineMode = lineMode;
         ServerRegistry::unregisterServer(u"PowerPoint.Application"_s);
+        host.clearFailure();
         EXPECT_FALSE(PrepareConversion(host));
+        EXPECT_TRUE(host.lastFailure().contains(u"cannot be created"_s))
+            << qPrintable(host.lastFailure());
         // A factory that makes nothing: the program could not be started.
         ServerRegistry::registerServer(u"PowerPoint.Application"_s, [] { return nullptr; });
+        host.clearFailure();
         EXPECT_FALSE(PrepareConversion(host));
+        EXPECT_FALSE(host.lastFailure().isEmpty());
     }
     EXPECT_TRUE(prompt.requests().isEmpty());
     EXPECT_TRUE(host.m_pptApplication.isNull());
@@ -365,8 +370,8 @@ TEST_F(PrintingTest, StartErrorsBecomeAMessageInWindowModeOnly)
         QString message;
     };
     const Case cases[] = {
-        {2030, u"LibreOffice"_s, u"the office could not be started"_s,
-         u"LibreOffice - the office could not be started"_s},
+        {2030, u"LibreOffice"_s, u"the office could not be started: no soffice"_s,
+         u"LibreOffice - the office could not be started: no soffice"_s},
         {2029, QString(), u"no window"_s, u"no window"_s},
         {2001, u"LibreOffice"_s, QString(), u"LibreOffice - unknown error"_s},
     };
@@ -380,6 +385,8 @@ TEST_F(PrintingTest, StartErrorsBecomeAMessageInWindowModeOnly)
             commandLineMode = lineMode;
             const qsizetype before = prompt.requests().size();
             EXPECT_FALSE(PrepareConversion(host));
+            // The command line prints the server's own words.
+            EXPECT_EQ(host.lastFailure(), c.description.isEmpty() ? c.message : c.description);
             const auto requests = prompt.requests();
             if (lineMode) {
                 EXPECT_EQ(requests.size(), before);
@@ -394,13 +401,14 @@ TEST_F(PrintingTest, StartErrorsBecomeAMessageInWindowModeOnly)
     }
 }
 
-TEST_F(PrintingTest, StartFailuresWithoutDescriptionOrObjectAreSilent)
+TEST_F(PrintingTest, StartFailuresWithoutDescriptionOrObjectShowNoBox)
 {
     program->fault = [](const Call &call) {
         if (call.dispatchId == 2029)
             throw AutomationFailure("broken");
     };
     EXPECT_FALSE(PrepareConversion(host));
+    EXPECT_TRUE(host.lastFailure().endsWith(u"broken"_s)) << qPrintable(host.lastFailure());
     // A presentations collection that is no object would make every print fail.
     program->fault = nullptr;
     program->presentationsIsObject = false;

@@ -136,8 +136,9 @@ QList<qint64> officesBelow(qint64 parent)
     return offices;
 }
 
-// What our runs may leave in the temporary folder: the office profile, kept on purpose because
-// a used profile starts several times faster, and its lock file. Anything else is litter.
+// What our runs may leave in the temporary folder: at most an office profile of a run still under
+// way (the reused one, kept because a used profile starts several times faster, is in the cache
+// folder). Anything else is litter.
 QStringList temporaryLitter()
 {
     QStringList litter;

@@ -49,6 +49,8 @@ void prepareSandbox(const QString &root)
     qputenv("HOME", QFile::encodeName(home));
     qputenv("SLIDEMINT_SYSTEM_DIR", QFile::encodeName(system));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + u"/runtime"_s));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(root + u"/state"_s));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + u"/cache"_s));
     QDir().mkpath(root + u"/runtime"_s);
     QFile::setPermissions(root + u"/runtime"_s,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -8,8 +8,9 @@
 
 namespace testsupport {
 
-// Points XDG_CONFIG_HOME, TMPDIR, HOME's documents and SLIDEMINT_SYSTEM_DIR into `root`, and
-// copies the build tree's system folder there, so the process has folders of its own.
+// Points XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_CACHE_HOME, TMPDIR, HOME's documents and
+// SLIDEMINT_SYSTEM_DIR into `root`, and copies the build tree's system folder there, so the process
+// has folders of its own.
 void prepareSandbox(const QString &root);
 QString sandboxRoot();
 

@@ -94,7 +94,8 @@ bool CTBListGuiBaseDlg::OnInitDialog()
     if (!m_list)
         CreateControls();
     // The daily log, dated once at start: a run past midnight keeps its day's file.
-    m_log.SwitchLog(CConversionLog::DailyLogPath(GetTempFolder(), QDate::currentDate()));
+    m_log.SwitchLog(
+        CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate()));
     setAcceptDrops(true);
     setWindowTitle(u"Slidemint"_s);
     return true;

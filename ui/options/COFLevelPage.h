@@ -2,7 +2,8 @@
 
 #include "ui/options/COFormatPage.h"
 
-// A PostScript page: the list of language levels (list 205), nothing else to exchange.
+// A PostScript page: the list of language levels (list 205) with a note that Ghostscript writes
+// level 2, nothing else to exchange.
 class COFLevelPage : public COFormatPage
 {
     Q_OBJECT
