@@ -2,6 +2,7 @@
 
 #include "app/ArgTable.h"
 #include "app/CommandLineOptions.h"
+#include "app/TerminalProgress.h"
 #include "engine/ConversionHost.h"
 #include "engine/ConvertPresentation.h"
 #include "engine/ListConversion.h"
@@ -63,7 +64,10 @@ bool ConvertFromCommandLine(const QString &inputPath, const QString &outputPath,
         return false;
     }
     const int formatCode = FormatCodeFromPath(destination);
+    TerminalProgress progress;
+    mainWindow.presentationProgress = &progress;
     const bool converted = ConvertPresentation(inputPath, destination, mainWindow, formatCode);
+    mainWindow.presentationProgress = nullptr;
     if (CConversionLog *log = mainWindow.conversionLog())
         log->WriteLogLine(ConversionLogLine(inputPath, destination, converted));
     QuitPowerPoint(mainWindow);

@@ -40,8 +40,8 @@ GreyBlocks shrink(const QString &path)
     for (int y = 0; y < blocks.height * shrinkFactor; ++y) {
         const uchar *line = image.constScanLine(y);
         for (int x = 0; x < blocks.width * shrinkFactor; ++x)
-            blocks.values[size_t(y / shrinkFactor) * size_t(blocks.width) + size_t(x / shrinkFactor)] +=
-                line[x];
+            blocks.values[size_t(y / shrinkFactor) * size_t(blocks.width) +
+                          size_t(x / shrinkFactor)] += line[x];
     }
     for (double &value : blocks.values)
         value /= shrinkFactor * shrinkFactor;

@@ -1,5 +1,6 @@
 #include "engine/ConversionHost.h"
 
+#include "engine/PresentationProgress.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPostScript.h"
@@ -10,5 +11,12 @@ bool ConversionHost::renderPostScript(const QString &postScriptPath, const QStri
     const auto turn = TakeInterpreterTurn();
     ChoosePdfInterpreter();
     CAPI interpreter;
-    return RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode, error);
+    RenderProgress progress;
+    if (presentationProgress) {
+        progress = [observer = presentationProgress](int done, int total) {
+            observer->pagesRendered(done, total);
+        };
+    }
+    return RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode, error,
+                            progress);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class CConversionLog;
+class PresentationProgress;
 
 // What a conversion run needs from the main window: the connection to the presentation program
 // (its three automation references), the conversion log, and the rendering stage. The window owns
@@ -17,6 +18,9 @@ public:
     platform::automation::DispatchDriver m_pptApplication;
     platform::automation::DispatchDriver m_pptPresentations;
     platform::automation::DispatchDriver m_pptPresentation;
+
+    // Where the conversion of one presentation shows how far it has come; null shows nothing.
+    PresentationProgress *presentationProgress = nullptr;
 
     // The log that conversion lines go to; null writes none.
     virtual CConversionLog *conversionLog() { return nullptr; }

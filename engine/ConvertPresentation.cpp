@@ -2,11 +2,12 @@
 
 #include "app/CommandLineOptions.h"
 #include "engine/ConversionHost.h"
+#include "engine/PresentationProgress.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/printing/PowerPointPrinting.h"
-#include "settings/OutputFormat.h"
 #include "platform/RunTempFolder.h"
 #include "platform/automation/Automation.h"
+#include "settings/OutputFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,13 @@ bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &printP
 bool ConvertPresentation(const QString &sourcePath, const QString &destinationPath,
                          ConversionHost &mainWindow, int formatCode)
 {
+    PresentationProgress *progress = mainWindow.presentationProgress;
+    if (progress)
+        progress->printing(sourcePath);
+    const auto finished = qScopeGuard([progress] {
+        if (progress)
+            progress->finished();
+    });
     const QString printPath = TemporaryPrintPath();
     if (!PrintPresentation(sourcePath, destinationPath, mainWindow, formatCode, printPath))
         return false;

@@ -49,8 +49,8 @@ void sweep(const QString &privateFolder)
             QDir(dir.filePath(name)).removeRecursively();
     }
     // Older versions printed to fixed names here and rendered in folders beside them.
-    for (const QString &name : dir.entryList({u"temp*.ps"_s, u".temp*.ps.*"_s}, QDir::Files |
-                                                                                      QDir::Hidden))
+    for (const QString &name :
+         dir.entryList({u"temp*.ps"_s, u".temp*.ps.*"_s}, QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(name));
     for (const QString &name : dir.entryList({u"render-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot))
         QDir(dir.filePath(name)).removeRecursively();

@@ -3,6 +3,7 @@
 #include "platform/RunTempFolder.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <malloc.h>
 #include <vector>
 
@@ -37,9 +38,22 @@ int noInput(void *, char *, int)
     return 0;
 }
 
-// Everything printed is accepted and thrown away.
-int discardOutput(void *, const char *, int length)
+// The byte that a run prints after each page it has drawn (see StopCheckArguments).
+constexpr char pageDoneMark = '\001';
+
+// Told of each page drawn by the run under way on this thread; the interpreter calls its stream
+// callbacks on the thread that runs it.
+thread_local const std::function<void()> *pageObserver = nullptr;
+
+// Everything printed is accepted and thrown away; the pages drawn are counted on the way.
+int discardOutput(void *, const char *text, int length)
 {
+    if (pageObserver && *pageObserver) {
+        for (int i = 0; i < length; ++i) {
+            if (text[i] == pageDoneMark)
+                (*pageObserver)();
+        }
+    }
     return length;
 }
 
@@ -77,10 +91,12 @@ QStringList StopCheckArguments()
     if (stopFile.isEmpty())
         return {};
     // EndPage runs after every page is drawn and before it is written: while the stop file
-    // exists, the run quits there, and the page is not written.
+    // exists, the run quits there, and the page is not written. Otherwise it marks the page as
+    // done on standard output (reason 2 is the device's end, no page).
     return {u"--permit-file-read="_s + stopFile, u"-c"_s,
             u"<< /EndPage { "_s + postScriptString(stopFile) +
-                u" status { pop pop pop pop quit } if exch pop 2 ne } >> setpagedevice"_s,
+                u" status { pop pop pop pop quit } if dup 2 ne { (\\001) print flush } if "
+                u"exch pop 2 ne } >> setpagedevice"_s,
             u"-f"_s};
 }
 
@@ -163,7 +179,7 @@ QByteArray CAPI::narrowArgument(const QString &text) const
     return m_utf8Arguments ? text.toUtf8() : QFile::encodeName(text);
 }
 
-int CAPI::runArguments()
+int CAPI::runArguments(const std::function<void()> &pageDone)
 {
     // An instance whose streams could not be taken over would print to the real terminal and
     // could read the keyboard; it is not run.
@@ -176,6 +192,8 @@ int CAPI::runArguments()
     for (QByteArray &argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
+    pageObserver = &pageDone;
+    const auto forgetObserver = qScopeGuard([] { pageObserver = nullptr; });
     const int result =
         m_entry.initWithArgs(m_instance, static_cast<int>(arguments.size()), pointers.data());
     arguments.clear();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 // The entry points of the interpreter library (Ghostscript's gsapi interface). Thirteen are bound
@@ -78,8 +79,9 @@ public:
     // Runs the interpreter over `arguments` (the first one is the program name) and empties them,
     // whatever the outcome, then ends the interpreter so that every output file is complete:
     // the PostScript and PDF writers finish their file only then. Gives the interpreter's result;
-    // negative is a failure. An instance runs once.
-    int runArguments();
+    // negative is a failure. An instance runs once. With the stop check's arguments in the run,
+    // `pageDone` is called on this thread after each page drawn.
+    int runArguments(const std::function<void()> &pageDone = {});
 
     // The argument strings of the coming run, owned by the object.
     QList<QByteArray> arguments;

@@ -60,7 +60,9 @@ std::optional<Rgb> ppmPixel(const QByteArray &image, int x, int y)
     const qsizetype offset = at + (qsizetype(y) * width + x) * 3;
     if (offset + 3 > image.size())
         return std::nullopt;
-    const auto byte = [&image](qsizetype index) { return static_cast<unsigned char>(image[index]); };
+    const auto byte = [&image](qsizetype index) {
+        return static_cast<unsigned char>(image[index]);
+    };
     return Rgb{byte(offset), byte(offset + 1), byte(offset + 2)};
 }
 

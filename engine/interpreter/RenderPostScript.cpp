@@ -8,6 +8,7 @@
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -164,8 +165,38 @@ QStringList BuildInterpreterArguments(const QString &postScriptPath, const QStri
     return arguments;
 }
 
+int CountPdfPages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(5) != "%PDF-")
+        return 0;
+    // "/Type /Page" but not "/Type /Pages", with or without a blank between. Read in blocks
+    // that overlap by a little more than that, so that a mark across two blocks is seen once.
+    constexpr qsizetype blockSize = 1 << 20;
+    constexpr qsizetype overlap = 16;
+    const auto isPageMark = [](QByteArrayView text) {
+        qsizetype at = 5;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r'))
+            ++at;
+        return text.sliced(at).startsWith("/Page") && text.size() > at + 5 && text[at + 5] != 's';
+    };
+    int pages = 0;
+    QByteArray carried;
+    while (!file.atEnd()) {
+        const QByteArray block = carried + file.read(blockSize);
+        const qsizetype searchable = file.atEnd() ? block.size() : block.size() - overlap;
+        for (qsizetype at = block.indexOf("/Type"); at >= 0 && at < searchable;
+             at = block.indexOf("/Type", at + 1)) {
+            if (isPageMark(QByteArrayView(block).sliced(at, std::min(overlap, block.size() - at))))
+                ++pages;
+        }
+        carried = block.sliced(std::max<qsizetype>(0, searchable));
+    }
+    return pages;
+}
+
 bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
-                      int formatCode, QString *error)
+                      int formatCode, QString *error, const RenderProgress &progress)
 {
     if (postScriptPath.isEmpty() || outputPath.isEmpty()) {
         setError(error, u"No printed file or no output file was given."_s);
@@ -201,7 +232,12 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
     arguments << StopCheckArguments() << input;
     for (const QString &argument : arguments)
         interpreter.arguments.append(interpreter.narrowArgument(argument));
-    const int result = interpreter.runArguments();
+    std::function<void()> pageDone;
+    if (progress) {
+        const int total = CountPdfPages(postScriptPath);
+        pageDone = [&progress, total, done = 0]() mutable { progress(++done, total); };
+    }
+    const int result = interpreter.runArguments(pageDone);
     // A stopped run keeps nothing: its staged files go with `output`.
     if (InterpreterRunsAbandoned()) {
         setError(error, u"The conversion was stopped."_s);

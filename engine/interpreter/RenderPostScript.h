@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class CAPI;
 
@@ -47,5 +48,13 @@ QStringList BuildInterpreterArguments(const QString &postScriptPath, const QStri
 // pages go into files of their own (see StagedOutput). True when the interpreter accepted the run
 // and at least one non-empty file was written; `error` then says why not, in words for the user.
 // A run ended by AbandonInterpreterRuns keeps no file.
+// `progress`, when given, hears of every page drawn, with the number of pages in the file when it
+// can be told (0 when not).
+using RenderProgress = std::function<void(int done, int total)>;
 bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
-                      int formatCode, QString *error = nullptr);
+                      int formatCode, QString *error = nullptr,
+                      const RenderProgress &progress = {});
+
+// The pages of a PDF file as the office writes it (one page object each); 0 when it is no PDF or
+// cannot be read.
+int CountPdfPages(const QString &path);

@@ -8,8 +8,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -298,7 +298,17 @@ TEST_F(RenderTest, PdfPagesKeepTheirSizes)
 
     ConversionSettings().PNGnResolution = 72;
     QString error;
-    ASSERT_TRUE(render(pdf, m_out + u"/page_%04d.png"_s, 4, &error)) << error.toStdString();
+    // Each page drawn is reported, with the count of the file's pages.
+    QList<std::pair<int, int>> reported;
+    {
+        CAPI interpreter;
+        ASSERT_TRUE(RenderPostScript(pdf, interpreter, m_out + u"/page_%04d.png"_s, 4, &error,
+                                     [&reported](int done, int total) {
+                                         reported.append({done, total});
+                                     }))
+            << error.toStdString();
+    }
+    EXPECT_EQ(reported, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
     EXPECT_EQ(QImage(m_out + u"/page_0001.png"_s).size(), QSize(400, 300));
     EXPECT_EQ(QImage(m_out + u"/page_0002.png"_s).size(), QSize(300, 400));
 
@@ -311,6 +321,7 @@ TEST_F(RenderTest, PdfPagesKeepTheirSizes)
 // only.
 TEST_F(RenderTest, SmoothingAddsShadesAtTheEdges)
 {
+    testsupport::writeFile(m_input, interpretertest::samplePostScript(1));
     const auto colours = [this](bool smooth) {
         ConversionSettings().bSmoothEdges = smooth;
         const QString output = m_out + (smooth ? u"/smooth.png"_s : u"/flat.png"_s);
@@ -324,6 +335,7 @@ TEST_F(RenderTest, SmoothingAddsShadesAtTheEdges)
         return seen.size();
     };
     const qsizetype flat = colours(false);
+    EXPECT_GE(flat, 2);
     EXPECT_LE(flat, 6);
     EXPECT_GT(colours(true), flat + 10);
 }
@@ -335,9 +347,8 @@ TEST_F(RenderTest, AStopEndsTheRunAndKeepsNoFile)
     testsupport::writeFile(m_input, interpretertest::samplePostScript(5000));
     bool rendered = true;
     QString error;
-    std::unique_ptr<QThread> run(QThread::create([&] {
-        rendered = render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error);
-    }));
+    std::unique_ptr<QThread> run(QThread::create(
+        [&] { rendered = render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error); }));
     run->start();
     EXPECT_FALSE(run->wait(1000));
     QElapsedTimer clock;

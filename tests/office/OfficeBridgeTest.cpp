@@ -205,9 +205,9 @@ TEST_F(OfficeBridgeTest, GoodDecksOfEveryKindPrintTheirPages)
         // A last page past the end prints to the end.
         {u"slideshow-3slides.ppsx"_s, 2, 100000, 2, nullptr},
         {u"template-2008-calendar.potx"_s, 3, 5, 3, nullptr},
-        {u"template-grey-elegant-9slides.pot"_s, 8, 9, 2, "794 x 447"},
-        {u"mac-ppt2001-16slides-a4-paper-setting.ppt"_s, 0, 100000, 16, "781 x 540"},
-        {u"chinese-text-16x9.pptx"_s, 0, 100000, 1, "961 x 540"},
+        {u"template-grey-elegant-9slides.pot"_s, 8, 9, 2, "794 x 446"},
+        {u"mac-ppt2001-16slides-a4-paper-setting.ppt"_s, 0, 100000, 16, "780 x 540"},
+        {u"chinese-text-16x9.pptx"_s, 0, 100000, 1, "960 x 540"},
     };
     const qint64 firstOffice = office();
     for (const Case &c : cases) {

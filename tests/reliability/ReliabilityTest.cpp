@@ -216,7 +216,7 @@ QStringList fileNames(const QString &folder)
 QString dailyLogText()
 {
     return QString::fromUtf8(testsupport::readFile(
-        CConversionLog::DailyLogPath(platform::privateTempFolder(), QDate::currentDate())));
+        CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate())));
 }
 
 QStringList folderListing(const QString &folder)
