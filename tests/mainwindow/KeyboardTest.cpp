@@ -21,22 +21,6 @@ using namespace mainwindowtest;
 
 namespace {
 
-class QuietLauncher : public platform::DesktopLauncher
-{
-public:
-    QuietLauncher() { m_previous = platform::installDesktopLauncher(this); }
-    ~QuietLauncher() override { platform::installDesktopLauncher(m_previous); }
-    bool openUrl(const QUrl &url) override
-    {
-        urls.append(url);
-        return true;
-    }
-    QList<QUrl> urls;
-
-private:
-    platform::DesktopLauncher *m_previous = nullptr;
-};
-
 // Plays a user who leaves every dialog or box the window opens with Escape, and notes its class.
 class EscapeEverything : public QObject
 {
@@ -92,7 +76,7 @@ TEST(Keyboard, EveryToolbarCommandRunsFromItsKey)
         {CommandAbout, Qt::SHIFT | Qt::Key_F1, "CAboutDlg"},
         {CommandExit, Qt::CTRL | Qt::Key_Q, "QMessageBox"},
     };
-    QuietLauncher launcher;
+    RecordingLauncher launcher;
     TestWindow window;
     window.OnInitDialog();
     showActive(window);
@@ -125,7 +109,7 @@ TEST(Keyboard, EveryToolbarCommandRunsFromItsKey)
 
 TEST(Keyboard, TabReachesEveryToolbarButtonThenTheListAndSpacePressesAButton)
 {
-    QuietLauncher launcher;
+    RecordingLauncher launcher;
     TestWindow window;
     window.OnInitDialog();
     showActive(window);

@@ -26,22 +26,6 @@ using namespace mainwindowtest;
 
 namespace {
 
-class RecordingLauncher : public platform::DesktopLauncher
-{
-public:
-    RecordingLauncher() { m_previous = platform::installDesktopLauncher(this); }
-    ~RecordingLauncher() override { platform::installDesktopLauncher(m_previous); }
-    bool openUrl(const QUrl &url) override
-    {
-        urls.append(url);
-        return true;
-    }
-    QList<QUrl> urls;
-
-private:
-    platform::DesktopLauncher *m_previous = nullptr;
-};
-
 QAction *command(CTBListGuiBaseDlg &window, int number)
 {
     return window.findChild<QAction *>(u"command"_s + QString::number(number));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopLauncher.h"
 #include "ui/main/CTBListGuiBaseDlg.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -18,6 +20,23 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 
 namespace mainwindowtest {
+
+// Takes the place of the desktop while it lives and notes every address it is asked to open.
+class RecordingLauncher : public platform::DesktopLauncher
+{
+public:
+    RecordingLauncher() { m_previous = platform::installDesktopLauncher(this); }
+    ~RecordingLauncher() override { platform::installDesktopLauncher(m_previous); }
+    bool openUrl(const QUrl &url) override
+    {
+        urls.append(url);
+        return true;
+    }
+    QList<QUrl> urls;
+
+private:
+    platform::DesktopLauncher *m_previous = nullptr;
+};
 
 // The main window with its initialisation open to the tests.
 class TestWindow : public CTBListGuiBaseDlg
