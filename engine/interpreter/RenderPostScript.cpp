@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -229,6 +230,10 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
         return false;
     }
     const QString input = arguments.takeLast();
+    // Pages are drawn in bands; every core draws bands of its own. Smoothing makes drawing the
+    // larger part of the time, and a single deck has nothing else to overlap with.
+    if (RasterResolution(formatCode, ConversionSettings()) > 0)
+        arguments << u"-dNumRenderingThreads=%1"_s.arg(std::max(1, QThread::idealThreadCount()));
     arguments << StopCheckArguments() << input;
     for (const QString &argument : arguments)
         interpreter.arguments.append(interpreter.narrowArgument(argument));

@@ -2,14 +2,19 @@
 #include "platform/IniFile.h"
 #include "platform/InstanceLock.h"
 #include "platform/PlatformPaths.h"
+#include "platform/RunTempFolder.h"
 #include "shell/FolderHelpers.h"
 #include "shell/ShellLaunch.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +70,45 @@ TEST(FolderHelpersTest, TemporaryFolderIsPrivate)
     QFile::remove(temp.chopped(1));
     QDir().rename(moved, temp.chopped(1));
     EXPECT_EQ(GetTempFolder(), temp);
+}
+
+// Every process gets a temporary folder of its own. Making it clears what ended processes and
+// older versions left, and nothing that a live process holds.
+TEST(RunTempFolderTest, OwnFolderAndTheLeftoversOfEndedRuns)
+{
+    const QString temp = testsupport::sandboxRoot() + u"/run-temp"_s;
+    QDir().mkpath(temp);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const QString privateFolder = platform::privateTempFolder();
+    ASSERT_FALSE(privateFolder.isEmpty());
+
+    const auto leftover = [&privateFolder](const QString &name) {
+        QDir().mkpath(privateFolder + name);
+        testsupport::writeFile(privateFolder + name + u"/.owner.lock"_s, "");
+        testsupport::writeFile(privateFolder + name + u"/print0001.pdf"_s, "%PDF");
+        return privateFolder + name;
+    };
+    const QString ended = leftover(u"run-1-ended"_s);
+    const QString live = leftover(u"run-1-live"_s);
+    const int liveLock = ::open(QFile::encodeName(live + u"/.owner.lock"_s).constData(), O_RDWR);
+    ASSERT_EQ(::flock(liveLock, LOCK_EX), 0);
+    testsupport::writeFile(privateFolder + u"temp0001.ps"_s, "%!PS");
+    testsupport::writeFile(privateFolder + u".temp0001.ps.Ab12Cd"_s, "%!PS");
+    testsupport::writeFile(privateFolder + u"keep.txt"_s, "not ours to remove");
+
+    const QString own = platform::runTempFolder();
+    EXPECT_TRUE(own.startsWith(privateFolder + u"run-"_s + QString::number(::getpid()) + u'-'));
+    EXPECT_TRUE(QFileInfo(own).isDir());
+    EXPECT_EQ(platform::runTempFolder(), own);
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_TRUE(QFileInfo::exists(live + u"/print0001.pdf"_s));
+    EXPECT_FALSE(QFileInfo::exists(privateFolder + u"temp0001.ps"_s));
+    EXPECT_FALSE(QFileInfo::exists(privateFolder + u".temp0001.ps.Ab12Cd"_s));
+    EXPECT_TRUE(QFileInfo::exists(privateFolder + u"keep.txt"_s));
+    ::close(liveLock);
+
+    platform::removeRunTempFolder();
+    EXPECT_FALSE(QFileInfo::exists(own));
 }
 
 TEST(IniFileTest, ReadsKeysLikeTheProfileReader)
