@@ -104,6 +104,62 @@ void ReplacingFile::discard()
     m_temporaryName.clear();
 }
 
+namespace {
+
+// Syncs a finished file to disk; false with the reason when the disk could not take it.
+bool syncFile(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        *error = cannotWriteText(path, errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Copies `from` into a new file beside `to` and renames it over `to` once it is whole.
+bool copyFile(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = u"%1 cannot be read: %2"_s.arg(from, source.errorString());
+        return false;
+    }
+    ReplacingFile target(to);
+    bool copied = target.open();
+    while (copied && !source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        copied = !block.isEmpty() && target.write(block);
+    }
+    if (copied && target.commit())
+        return true;
+    *error = target.errorString().isEmpty()
+                 ? u"%1 cannot be read: %2"_s.arg(from, source.errorString())
+                 : target.errorString();
+    return false;
+}
+
+} // namespace
+
+bool moveFileIntoPlace(const QString &from, const QString &to, QString *error)
+{
+    if (!syncFile(from, error))
+        return false;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (errno != EXDEV) {
+        *error = cannotWriteText(to, errno);
+        return false;
+    }
+    if (!copyFile(from, to, error))
+        return false;
+    QFile::remove(from);
+    return true;
+}
+
 bool replaceFileContents(const QString &targetPath, const QByteArray &data, QString *error,
                          mode_t mode)
 {

@@ -45,6 +45,12 @@ private:
 // for a full disk or quota.
 QString cannotWriteText(const QString &path, int error);
 
+// Moves the file `from` to `to`, synced first so that a write the disk could not take is found
+// before the file gets its final name. Within one file system a rename, which replaces a link at
+// `to` rather than following it; across file systems a copy through a ReplacingFile. False, with
+// `error` set and `to` untouched, when it cannot be done.
+bool moveFileIntoPlace(const QString &from, const QString &to, QString *error);
+
 // Writes `data` into `targetPath` through a ReplacingFile.
 bool replaceFileContents(const QString &targetPath, const QByteArray &data, QString *error,
                          mode_t mode = 0666);

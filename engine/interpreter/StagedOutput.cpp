@@ -8,72 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString pagePrefix = u"page_"_s;
-
-// Syncs what the interpreter wrote, so that a write the disk could not take is found before the
-// file is given its final name.
-bool syncFile(const QString &path, QString *error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        *error = platform::cannotWriteText(path, errno);
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-// Copies `from` into a new file beside `to` and renames it over `to` once it is whole.
-bool copyFile(const QString &from, const QString &to, QString *error)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = u"%1 cannot be read: %2"_s.arg(from, source.errorString());
-        return false;
-    }
-    platform::ReplacingFile target(to);
-    bool copied = target.open();
-    while (copied && !source.atEnd()) {
-        const QByteArray block = source.read(1 << 20);
-        copied = !block.isEmpty() && target.write(block);
-    }
-    if (copied && target.commit())
-        return true;
-    *error = target.errorString().isEmpty()
-                 ? u"%1 cannot be read: %2"_s.arg(from, source.errorString())
-                 : target.errorString();
-    return false;
-}
-
-// Renames within one file system, which replaces a link at `to` rather than following it;
-// across file systems copies.
-bool moveFile(const QString &from, const QString &to, QString *error)
-{
-    if (!syncFile(from, error))
-        return false;
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (errno != EXDEV) {
-        *error = platform::cannotWriteText(to, errno);
-        return false;
-    }
-    if (!copyFile(from, to, error))
-        return false;
-    QFile::remove(from);
-    return true;
-}
 
 bool holdsOnePicture(const QString &path)
 {
@@ -133,8 +73,8 @@ int StagedOutput::moveIntoPlace(QString *error)
     }
     for (const QFileInfo &file : std::as_const(written)) {
         QString moveError;
-        if (moveFile(file.absoluteFilePath(), finalName(file.fileName(), written.size()),
-                     &moveError))
+        if (platform::moveFileIntoPlace(file.absoluteFilePath(),
+                                        finalName(file.fileName(), written.size()), &moveError))
             ++moved;
         else if (firstError.isEmpty())
             firstError = moveError;

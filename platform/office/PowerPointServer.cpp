@@ -1,14 +1,12 @@
 #include "platform/office/PowerPointServer.h"
 
+#include "platform/ReplacingFile.h"
 #include "platform/office/OfficeInstance.h"
 #include "platform/office/PowerPointAutomation.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryFile>
-#include <cstdio>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform::automation;
@@ -101,29 +99,12 @@ struct DocumentState
     }
 };
 
-// Moves the exported PDF to the print file. A rename makes the target exist only when it is
-// whole; across file systems the copy is made under a temporary name beside the target first.
+// Moves the exported PDF to the print file, which exists only once it is whole.
 void putPrintFileInPlace(const QString &pdfPath, const QString &target)
 {
-    const QFileInfo targetInfo(target);
-    const QByteArray destination = QFile::encodeName(targetInfo.absoluteFilePath());
-    if (std::rename(QFile::encodeName(pdfPath).constData(), destination.constData()) == 0)
-        return;
-    QTemporaryFile partial(targetInfo.absolutePath() + u"/."_s + targetInfo.fileName() +
-                           u".XXXXXX"_s);
-    QFile pdf(pdfPath);
-    if (!partial.open() || !pdf.open(QIODevice::ReadOnly))
+    QString error;
+    if (!platform::moveFileIntoPlace(pdfPath, QFileInfo(target).absoluteFilePath(), &error))
         fail(u"the print file %1 cannot be written in its folder"_s.arg(target));
-    while (!pdf.atEnd()) {
-        const QByteArray block = pdf.read(1 << 20);
-        if (block.isEmpty() || partial.write(block) != block.size())
-            fail(u"the print file %1 cannot be written: %2"_s.arg(target, partial.errorString()));
-    }
-    if (!partial.flush() || ::fsync(partial.handle()) != 0)
-        fail(u"the print file %1 cannot be written: %2"_s.arg(target, partial.errorString()));
-    if (std::rename(QFile::encodeName(partial.fileName()).constData(), destination.constData()) != 0)
-        fail(u"the print file %1 cannot be put in place"_s.arg(target));
-    partial.setAutoRemove(false);
 }
 
 // An object of the model over the state it shares with its siblings.
@@ -315,8 +296,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<DispatchObject>
-CreatePowerPointApplication()
+std::shared_ptr<DispatchObject> CreatePowerPointApplication()
 {
     auto session = std::make_shared<Session>();
     QString error;

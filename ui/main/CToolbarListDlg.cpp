@@ -45,25 +45,11 @@ bool CToolbarListDlg::OnInitDialog()
 bool CToolbarListDlg::ConvertList(ProgressThreadData &threadData)
 {
     ProgressThreadReporter progress(threadData);
-    m_stopRequested = &threadData.terminateRequested;
     const bool ran = ::ConvertList(*this, entries(), progress);
     // A presentation that a stop or a failure left open would keep the office's session, and
     // with it the office's work folder, until the window closes; the run lets go of all of it.
     ReleaseOffice();
-    m_stopRequested = nullptr;
     return ran;
-}
-
-bool CToolbarListDlg::renderPostScript(const QString &postScriptPath,
-                                       const QString &destinationPath, int formatCode,
-                                       QString *error)
-{
-    if (m_stopRequested && m_stopRequested->load()) {
-        if (error)
-            *error = u"the conversion was stopped"_s;
-        return false;
-    }
-    return ConversionHost::renderPostScript(postScriptPath, destinationPath, formatCode, error);
 }
 
 void CToolbarListDlg::ShowOptions()

@@ -5,7 +5,6 @@
 #include "ui/main/CTBListGuiBaseDlg.h"
 
 #include <QStringList>
-#include <atomic>
 
 // The product's main window: the generic window plus the conversion work, the options and the
 // command-line mode. It holds the connection to the office (as the conversion host).
@@ -27,11 +26,6 @@ public:
     void AbandonConversion() override;
 
     CConversionLog *conversionLog() override { return &conversionLogObject(); }
-    // Renders as the host does, except after a stop: the interpreter cannot be interrupted once
-    // it has begun, and a long deck takes minutes, so a printed file that arrives after the user
-    // stopped is not rendered at all.
-    bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
-                          int formatCode, QString *error) override;
     void showUsageDialog(const QString &text, bool isError) override;
     void showMinimizedWindow() override;
 
@@ -43,7 +37,4 @@ private:
     void ReleaseOffice();
 
     QStringList m_arguments;
-    // The stop flag of the list conversion under way; set and cleared by the worker, read by the
-    // worker and its rendering thread while the list runs.
-    const std::atomic<bool> *m_stopRequested = nullptr;
 };
