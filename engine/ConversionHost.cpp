@@ -3,10 +3,10 @@
 #include "engine/PresentationProgress.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
-#include "engine/interpreter/RenderPostScript.h"
+#include "engine/interpreter/RenderPrintFile.h"
 
-bool ConversionHost::renderPostScript(const QString &postScriptPath, const QString &destinationPath,
-                                      int formatCode, QString *error)
+bool ConversionHost::renderPrintFile(const QString &printFilePath, const QString &destinationPath,
+                                     int formatCode, QString *error)
 {
     const auto turn = TakeInterpreterTurn();
     ChoosePdfInterpreter();
@@ -17,6 +17,6 @@ bool ConversionHost::renderPostScript(const QString &postScriptPath, const QStri
             observer->pagesRendered(done, total);
         };
     }
-    return RenderPostScript(postScriptPath, interpreter, destinationPath, formatCode, error,
-                            progress);
+    return RenderPrintFile(printFilePath, interpreter, destinationPath, formatCode, error,
+                           progress);
 }

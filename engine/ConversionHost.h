@@ -31,12 +31,12 @@ public:
     void clearFailure() { m_lastFailure.clear(); }
     const QString &lastFailure() const { return m_lastFailure; }
 
-    // Renders a printed PostScript file into the output files of `formatCode` with a fresh
+    // Renders a printed file (the office's PDF) into the output files of `formatCode` with a fresh
     // interpreter instance. True when the interpreter wrote the output; else `error` may say why.
     // A list calls it on a thread of its own while the office prints the next presentation, so it
     // leaves the host's state alone.
-    virtual bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
-                                  int formatCode, QString *error);
+    virtual bool renderPrintFile(const QString &printFilePath, const QString &destinationPath,
+                                 int formatCode, QString *error);
 
 private:
     QString m_lastFailure;

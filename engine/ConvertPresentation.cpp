@@ -42,14 +42,13 @@ bool PrintPresentation(const QString &sourcePath, const QString &destinationPath
     QFile::remove(printPath);
 
     const CommandLineOptionsRecord &options = CommandLineOptions();
-    if (!PrintToPostScript(mainWindow, sourcePath, options.firstPage, options.lastPage,
-                           printPath)) {
+    if (!PrintToPdf(mainWindow, sourcePath, options.firstPage, options.lastPage, printPath)) {
         if (mainWindow.lastFailure().isEmpty())
             mainWindow.noteFailure(u"the office could not print the presentation"_s);
         QFile::remove(printPath);
         return false;
     }
-    if (!WaitForPostScriptFile(printPath)) {
+    if (!WaitForPrintFile(printPath)) {
         mainWindow.noteFailure(u"the printed file did not arrive in time"_s);
         return false;
     }
@@ -66,7 +65,7 @@ bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &printP
         error = u"the folder %1 cannot be created"_s.arg(outputFolder);
         return false;
     }
-    if (mainWindow.renderPostScript(printPath, destinationPath, formatCode, &error))
+    if (mainWindow.renderPrintFile(printPath, destinationPath, formatCode, &error))
         return true;
     if (error.isEmpty())
         error = u"the images could not be written to %1"_s.arg(destinationPath);

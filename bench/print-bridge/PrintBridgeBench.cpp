@@ -61,16 +61,15 @@ int main(int argc, char **argv)
                 clock.restart();
             QFile::remove(output);
             host.clearFailure();
-            const bool printed = PrintToPostScript(host, deck, 0, 100000, output) &&
-                                 WaitForPostScriptFile(output, 1000);
+            const bool printed =
+                PrintToPdf(host, deck, 0, 100000, output) && WaitForPrintFile(output, 1000);
             const double seconds = double(clock.nsecsElapsed()) / 1e9;
             if (!printed) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(deck), qPrintable(host.lastFailure()));
                 ++failures;
                 break;
             }
-            std::printf("%s %.3f %d %s\n", kind, seconds, countPages(output),
-                        qPrintable(deck));
+            std::printf("%s %.3f %d %s\n", kind, seconds, countPages(output), qPrintable(deck));
             std::fflush(stdout);
         }
         QuitPowerPoint(host);

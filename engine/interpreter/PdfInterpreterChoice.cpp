@@ -1,7 +1,7 @@
 #include "engine/interpreter/PdfInterpreterChoice.h"
 
 #include "engine/interpreter/CAPI.h"
-#include "engine/interpreter/RenderPostScript.h"
+#include "engine/interpreter/RenderPrintFile.h"
 #include "shell/FolderHelpers.h"
 
 #include <QFile>

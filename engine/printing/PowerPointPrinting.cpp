@@ -113,8 +113,8 @@ bool PrepareConversion(ConversionHost &mainWindow)
     return true;
 }
 
-bool PrintToPostScript(ConversionHost &mainWindow, const QString &presentationPath, int firstPage,
-                       int lastPage, const QString &postScriptPath)
+bool PrintToPdf(ConversionHost &mainWindow, const QString &presentationPath, int firstPage,
+                int lastPage, const QString &printFilePath)
 {
     try {
         mainWindow.m_pptPresentation.attachDispatch(
@@ -147,7 +147,7 @@ bool PrintToPostScript(ConversionHost &mainWindow, const QString &presentationPa
         }
         presentation.invokeHelper(dispid::PrintOut, InvokeKind::Method,
                                   {Variant::fromInt(first), Variant::fromInt(last),
-                                   Variant::fromString(postScriptPath), Variant::fromInt(1),
+                                   Variant::fromString(printFilePath), Variant::fromInt(1),
                                    Variant::fromInt(powerpoint::True)});
 
         if (switchPrinter)
@@ -165,16 +165,16 @@ bool PrintToPostScript(ConversionHost &mainWindow, const QString &presentationPa
     }
 }
 
-bool WaitForPostScriptFile(const QString &postScriptPath)
+bool WaitForPrintFile(const QString &printFilePath)
 {
-    return WaitForPostScriptFile(postScriptPath, powerpoint::printJobLimitSeconds());
+    return WaitForPrintFile(printFilePath, powerpoint::printJobLimitSeconds());
 }
 
-bool WaitForPostScriptFile(const QString &postScriptPath, int limitSeconds)
+bool WaitForPrintFile(const QString &printFilePath, int limitSeconds)
 {
     // The printer writes under another name and renames the file into place when it is
     // complete, so its existence is the whole test.
-    const auto complete = [&postScriptPath] { return QFileInfo(postScriptPath).isFile(); };
+    const auto complete = [&printFilePath] { return QFileInfo(printFilePath).isFile(); };
     if (complete())
         return true;
 

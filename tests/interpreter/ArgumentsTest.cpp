@@ -1,5 +1,5 @@
 #include "engine/interpreter/DeviceTables.h"
-#include "engine/interpreter/RenderPostScript.h"
+#include "engine/interpreter/RenderPrintFile.h"
 #include "settings/ConversionSettings.h"
 #include "shell/FolderHelpers.h"
 
@@ -121,10 +121,11 @@ TEST(InterpreterArgumentsTest, EveryFormatColourAndLevel)
 // the other format arguments; bilevel and palette devices and PostScript stay as they are.
 TEST(InterpreterArgumentsTest, SmoothingOnlyWhereTheDeviceShowsShades)
 {
-    const QStringList smoothed{u"-sDEVICE=jpeg"_s,    u"-sDEVICE=jpeggray"_s, u"-sDEVICE=tiff24nc"_s,
-                               u"-sDEVICE=tiff12nc"_s, u"-sDEVICE=bmp32b"_s,   u"-sDEVICE=bmp16m"_s,
-                               u"-sDEVICE=bmpsep8"_s,  u"-sDEVICE=bmpgray"_s,  u"-sDEVICE=png16m"_s,
-                               u"-sDEVICE=pnggray"_s,  u"-sDEVICE=pcx24b"_s,   u"-sDEVICE=pcxgray"_s};
+    const QStringList smoothed{
+        u"-sDEVICE=jpeg"_s,     u"-sDEVICE=jpeggray"_s, u"-sDEVICE=tiff24nc"_s,
+        u"-sDEVICE=tiff12nc"_s, u"-sDEVICE=bmp32b"_s,   u"-sDEVICE=bmp16m"_s,
+        u"-sDEVICE=bmpsep8"_s,  u"-sDEVICE=bmpgray"_s,  u"-sDEVICE=png16m"_s,
+        u"-sDEVICE=pnggray"_s,  u"-sDEVICE=pcx24b"_s,   u"-sDEVICE=pcxgray"_s};
     const QStringList alphaBits{u"-dTextAlphaBits=4"_s, u"-dGraphicsAlphaBits=4"_s};
     for (const FormatCase &row : formatCases) {
         if (!*row.formatArguments)

@@ -1,5 +1,5 @@
 #include "engine/interpreter/CAPI.h"
-#include "engine/interpreter/RenderPostScript.h"
+#include "engine/interpreter/RenderPrintFile.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ghostscript/GhostscriptDiscovery.h"
 #include "settings/ConversionSettings.h"
@@ -93,7 +93,7 @@ TEST_F(ModuleTest, OneInstanceAtATime)
         EXPECT_FALSE(second.hasInstance());
         EXPECT_FALSE(second.moduleHandle.isLoaded());
         EXPECT_TRUE(second.libraryPath.isEmpty());
-        EXPECT_FALSE(RenderPostScript(u"/in.ps"_s, second, u"/out.png"_s, 4));
+        EXPECT_FALSE(RenderPrintFile(u"/in.ps"_s, second, u"/out.png"_s, 4));
     }
     EXPECT_EQ(calls(), callsOfFirst);
     // The refused object does not clear the flag of the one that lives.
@@ -126,8 +126,8 @@ TEST_F(ModuleTest, FailedInstanceOrStreams)
         EXPECT_FALSE(interpreter.isReady());
         // Unsilenced, the interpreter would print to the terminal: it is not run.
         testsupport::writeFile(testsupport::sandboxRoot() + u"/in.ps"_s, "%!PS\n");
-        EXPECT_FALSE(RenderPostScript(testsupport::sandboxRoot() + u"/in.ps"_s, interpreter,
-                                      testsupport::sandboxRoot() + u"/out.png"_s, 4));
+        EXPECT_FALSE(RenderPrintFile(testsupport::sandboxRoot() + u"/in.ps"_s, interpreter,
+                                     testsupport::sandboxRoot() + u"/out.png"_s, 4));
     }
     EXPECT_EQ(calls().mid(before), u"new_instance caller=null\n"
                                    u"set_stdio in=0 out=5 err=6\n"
@@ -162,7 +162,7 @@ TEST_F(ModuleTest, RenderHandsOverOneVectorAndRefusesAnEmptyRun)
     CAPI interpreter;
     QString error;
     // The stand-in accepts the run (result 0) and writes nothing: that is no success.
-    EXPECT_FALSE(RenderPostScript(input, interpreter, u"/out/deck_%04d.png"_s, 4, &error));
+    EXPECT_FALSE(RenderPrintFile(input, interpreter, u"/out/deck_%04d.png"_s, 4, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(interpreter.arguments.isEmpty());
 
@@ -206,7 +206,7 @@ TEST_F(ModuleTest, ResultOfTheRunAndOfItsEnd)
         qputenv("FAKEGS_EXIT_RESULT", row.exitResult);
         QFile::remove(out + u"/deck 100%_0001.png"_s);
         CAPI interpreter;
-        EXPECT_EQ(RenderPostScript(input, interpreter, out + u"/deck 100%_%04d.png"_s, 4),
+        EXPECT_EQ(RenderPrintFile(input, interpreter, out + u"/deck 100%_%04d.png"_s, 4),
                   row.success);
         // What a failed run wrote never takes the place of a file.
         EXPECT_EQ(QFile::exists(out + u"/deck 100%_0001.png"_s), row.success);
@@ -238,7 +238,7 @@ TEST_F(ModuleTest, RunsThatAreRefusedBeforeTheInterpreter)
         CAPI interpreter;
         ASSERT_TRUE(interpreter.hasInstance());
         QString error;
-        EXPECT_FALSE(RenderPostScript(row.input, interpreter, row.output, row.formatCode, &error));
+        EXPECT_FALSE(RenderPrintFile(row.input, interpreter, row.output, row.formatCode, &error));
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_FALSE(calls().contains(u"init_with_args"_s));

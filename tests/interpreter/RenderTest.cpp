@@ -1,7 +1,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
-#include "engine/interpreter/RenderPostScript.h"
+#include "engine/interpreter/RenderPrintFile.h"
 #include "settings/ConversionSettings.h"
 #include "tests/interpreter/ImageFacts.h"
 #include "tests/interpreter/InterpreterTestSupport.h"
@@ -51,7 +51,7 @@ protected:
             *error = u"no interpreter instance"_s;
             return false;
         }
-        return RenderPostScript(input, interpreter, output, formatCode, error);
+        return RenderPrintFile(input, interpreter, output, formatCode, error);
     }
 
     QStringList outputNames() const
@@ -272,7 +272,7 @@ TEST_F(RenderTest, TransparencyGroupsKeepTheColourSetBeforeThem)
         const QString output = m_out + u'/' + QString::fromLatin1(format.name);
         ConversionHost host;
         QString error;
-        ASSERT_TRUE(host.renderPostScript(pdf, output, format.formatCode, &error))
+        ASSERT_TRUE(host.renderPrintFile(pdf, output, format.formatCode, &error))
             << error.toStdString();
         const QImage image(output);
         ASSERT_EQ(image.size(), QSize(200, 100));
@@ -302,10 +302,10 @@ TEST_F(RenderTest, PdfPagesKeepTheirSizes)
     QList<std::pair<int, int>> reported;
     {
         CAPI interpreter;
-        ASSERT_TRUE(RenderPostScript(pdf, interpreter, m_out + u"/page_%04d.png"_s, 4, &error,
-                                     [&reported](int done, int total) {
-                                         reported.append({done, total});
-                                     }))
+        ASSERT_TRUE(RenderPrintFile(pdf, interpreter, m_out + u"/page_%04d.png"_s, 4, &error,
+                                    [&reported](int done, int total) {
+                                        reported.append({done, total});
+                                    }))
             << error.toStdString();
     }
     EXPECT_EQ(reported, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));

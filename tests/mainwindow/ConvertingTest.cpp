@@ -56,13 +56,13 @@ public:
     // render.
     std::function<bool(const QString &)> whileRendering;
 
-    bool renderPostScript(const QString &postScriptPath, const QString &destinationPath,
-                          int formatCode, QString *error) override
+    bool renderPrintFile(const QString &printFilePath, const QString &destinationPath,
+                         int formatCode, QString *error) override
     {
         if (realRenderer)
-            return CToolbarListDlg::renderPostScript(postScriptPath, destinationPath, formatCode,
-                                                     error);
-        EXPECT_TRUE(QFileInfo(postScriptPath).isFile());
+            return CToolbarListDlg::renderPrintFile(printFilePath, destinationPath, formatCode,
+                                                    error);
+        EXPECT_TRUE(QFileInfo(printFilePath).isFile());
         EXPECT_EQ(formatCode, FormatPng + 1);
         if (whileRendering && !whileRendering(destinationPath))
             return false;

@@ -154,7 +154,7 @@ protected:
         QFile::remove(output);
         host->clearFailure();
         const bool printed =
-            PrintToPostScript(*host, path, first, last, output) && WaitForPostScriptFile(output, 5);
+            PrintToPdf(*host, path, first, last, output) && WaitForPrintFile(output, 5);
         if (reason)
             *reason = host->lastFailure();
         return printed;
@@ -170,7 +170,7 @@ protected:
     std::unique_ptr<QThread> printInBackground(const QString &path, bool *printed, QString *reason)
     {
         std::unique_ptr<QThread> worker(QThread::create([=, this] {
-            *printed = PrintToPostScript(*host, path, 0, 100000, output);
+            *printed = PrintToPdf(*host, path, 0, 100000, output);
             *reason = host->lastFailure();
         }));
         worker->start();

@@ -250,7 +250,7 @@ TEST_F(PrintingTest, PrintMakesTheTableCallsWithTheRangeRules)
         SCOPED_TRACE(c.name);
         program->activePrinter = c.activePrinter;
         prepare();
-        EXPECT_TRUE(PrintToPostScript(host, path, c.firstPage, c.lastPage, target));
+        EXPECT_TRUE(PrintToPdf(host, path, c.firstPage, c.lastPage, target));
         EXPECT_EQ(program->calls, printCalls(path, target, c.switchPrinter, c.countsSlides, c.first,
                                              c.last, c.activePrinter));
         EXPECT_FALSE(host.m_pptPresentation.isNull());
@@ -272,7 +272,7 @@ TEST_F(PrintingTest, AFailingCallEndsThePrintAtOnceWithoutAMessage)
                 throw AutomationError(u"LibreOffice"_s,
                                       u"the file is damaged or not a presentation"_s);
         };
-        EXPECT_FALSE(PrintToPostScript(host, path, 0, 100000, target));
+        EXPECT_FALSE(PrintToPdf(host, path, 0, 100000, target));
         EXPECT_EQ(program->calls, all.mid(0, failing + 1));
         EXPECT_EQ(host.lastFailure(), u"the file is damaged or not a presentation"_s);
         program->fault = nullptr;
@@ -284,9 +284,9 @@ TEST_F(PrintingTest, AFailingCallEndsThePrintAtOnceWithoutAMessage)
         if (call.dispatchId == 2034)
             throw AutomationFailure("gone");
     };
-    EXPECT_FALSE(PrintToPostScript(host, path, 1, 2, target));
+    EXPECT_FALSE(PrintToPdf(host, path, 1, 2, target));
     ConversionHost unprepared;
-    EXPECT_FALSE(PrintToPostScript(unprepared, path, 1, 2, target));
+    EXPECT_FALSE(PrintToPdf(unprepared, path, 1, 2, target));
     EXPECT_TRUE(prompt.requests().isEmpty());
 }
 
@@ -419,7 +419,7 @@ TEST_F(PrintingTest, StartFailuresWithoutDescriptionOrObjectShowNoBox)
 TEST_F(PrintingTest, QuitReleasesTheProgramButKeepsTheLastPresentation)
 {
     prepare();
-    ASSERT_TRUE(PrintToPostScript(host, u"/decks/a.pptx"_s, 0, 100000, u"/tmp/a.ps"_s));
+    ASSERT_TRUE(PrintToPdf(host, u"/decks/a.pptx"_s, 0, 100000, u"/tmp/a.ps"_s));
     program->calls.clear();
     EXPECT_TRUE(QuitPowerPoint(host));
     EXPECT_EQ(program->calls, (QList<Call>{{u"application"_s, 2021, Method, {}}}));
@@ -485,7 +485,7 @@ TEST_F(WaitTest, AFileThatIsThereEndsTheWaitAtOnce)
     testsupport::writeFile(path, "%!PS\n");
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(WaitForPostScriptFile(path, 5));
+    EXPECT_TRUE(WaitForPrintFile(path, 5));
     EXPECT_LT(clock.elapsed(), 500);
 }
 
@@ -496,7 +496,7 @@ TEST_F(WaitTest, AFileThatArrivesLaterIsFoundWhileEventsRun)
         eventRan = true;
         testsupport::writeFile(path, "%!PS\n");
     });
-    EXPECT_TRUE(WaitForPostScriptFile(path, 10));
+    EXPECT_TRUE(WaitForPrintFile(path, 10));
     EXPECT_TRUE(eventRan);
 }
 
@@ -505,14 +505,14 @@ TEST_F(WaitTest, GivesUpAtTheLimitAndAFolderIsNoFile)
     QDir().mkpath(path);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(WaitForPostScriptFile(path, 2));
+    EXPECT_FALSE(WaitForPrintFile(path, 2));
     EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_LT(clock.elapsed(), 4500);
 
     // The environment's limit applies to the plain form.
     qputenv("SLIDEMINT_PRINT_TIMEOUT", "1");
     clock.restart();
-    EXPECT_FALSE(WaitForPostScriptFile(path));
+    EXPECT_FALSE(WaitForPrintFile(path));
     EXPECT_LT(clock.elapsed(), 3500);
     qunsetenv("SLIDEMINT_PRINT_TIMEOUT");
 }
@@ -521,8 +521,7 @@ TEST_F(WaitTest, AQuitOfTheWaitingThreadEndsTheWaitWithTrue)
 {
     bool result = false;
     QElapsedTimer clock;
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { result = WaitForPostScriptFile(path, 60); }));
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = WaitForPrintFile(path, 60); }));
     worker->start();
     QThread::msleep(300);
     clock.start();

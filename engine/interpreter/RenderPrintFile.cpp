@@ -1,4 +1,4 @@
-#include "engine/interpreter/RenderPostScript.h"
+#include "engine/interpreter/RenderPrintFile.h"
 
 #include "engine/OutputNaming.h"
 #include "engine/interpreter/CAPI.h"
@@ -99,7 +99,7 @@ int PostScriptFlatteningResolution(const ConversionSettingsRecord &settings)
     return std::clamp(finest, 300, 720);
 }
 
-QStringList BuildInterpreterArguments(const QString &postScriptPath, const QString &outputFileName,
+QStringList BuildInterpreterArguments(const QString &printFilePath, const QString &outputFileName,
                                       int formatCode, const QString &includePath,
                                       const ConversionSettingsRecord &settings, QString *error,
                                       const QStringList &pdfInterpreterOptions)
@@ -161,8 +161,8 @@ QStringList BuildInterpreterArguments(const QString &postScriptPath, const QStri
     }
 
     arguments << u"-sOutputFile="_s + outputFileName;
-    if (!postScriptPath.isEmpty())
-        arguments << postScriptPath;
+    if (!printFilePath.isEmpty())
+        arguments << printFilePath;
     return arguments;
 }
 
@@ -196,10 +196,10 @@ int CountPdfPages(const QString &path)
     return pages;
 }
 
-bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
-                      int formatCode, QString *error, const RenderProgress &progress)
+bool RenderPrintFile(const QString &printFilePath, CAPI &interpreter, const QString &outputPath,
+                     int formatCode, QString *error, const RenderProgress &progress)
 {
-    if (postScriptPath.isEmpty() || outputPath.isEmpty()) {
+    if (printFilePath.isEmpty() || outputPath.isEmpty()) {
         setError(error, u"No printed file or no output file was given."_s);
         return false;
     }
@@ -222,7 +222,7 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
     // An absolute input path never starts with '-', '@' or '%', which the interpreter would read
     // as an option, an argument file or a device.
     QStringList arguments = BuildInterpreterArguments(
-        QFileInfo(postScriptPath).absoluteFilePath(), output.interpreterOutputName(), formatCode,
+        QFileInfo(printFilePath).absoluteFilePath(), output.interpreterOutputName(), formatCode,
         interpreter.includePath, ConversionSettings(), &argumentError,
         ChosenPdfInterpreterOptions());
     if (arguments.isEmpty()) {
@@ -239,7 +239,7 @@ bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QS
         interpreter.arguments.append(interpreter.narrowArgument(argument));
     std::function<void()> pageDone;
     if (progress) {
-        const int total = CountPdfPages(postScriptPath);
+        const int total = CountPdfPages(printFilePath);
         pageDone = [&progress, total, done = 0]() mutable { progress(++done, total); };
     }
     const int result = interpreter.runArguments(pageDone);

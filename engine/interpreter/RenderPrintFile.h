@@ -35,7 +35,7 @@ int PostScriptFlatteningResolution(const ConversionSettingsRecord &settings);
 // adds no format options. Empty, with `error` set, when a stored setting of the format cannot be
 // used: a colour choice or language level outside its table, a resolution outside 10 to 2400
 // dpi, a JPEG quality outside 0 to 100.
-QStringList BuildInterpreterArguments(const QString &postScriptPath, const QString &outputFileName,
+QStringList BuildInterpreterArguments(const QString &printFilePath, const QString &outputFileName,
                                       int formatCode, const QString &includePath,
                                       const ConversionSettingsRecord &settings,
                                       QString *error = nullptr,
@@ -51,9 +51,8 @@ QStringList BuildInterpreterArguments(const QString &postScriptPath, const QStri
 // `progress`, when given, hears of every page drawn, with the number of pages in the file when it
 // can be told (0 when not).
 using RenderProgress = std::function<void(int done, int total)>;
-bool RenderPostScript(const QString &postScriptPath, CAPI &interpreter, const QString &outputPath,
-                      int formatCode, QString *error = nullptr,
-                      const RenderProgress &progress = {});
+bool RenderPrintFile(const QString &printFilePath, CAPI &interpreter, const QString &outputPath,
+                     int formatCode, QString *error = nullptr, const RenderProgress &progress = {});
 
 // The pages of a PDF file as the office writes it (one page object each); 0 when it is no PDF or
 // cannot be read.
