@@ -154,23 +154,14 @@ int RunSlidemint(int argc, char **argv)
     if (onScreen)
         platform::installUserPrompt(&guiPrompt);
 
-    // A second copy ends at once. One started with arguments says so and fails, so that a script
-    // never takes "nothing converted" for success.
+    // A second window ends at once. Command-line conversions take no lock: every run has its own
+    // temporary names, office and office profile, so any number of them run side by side, and
+    // beside an open window.
     platform::InstanceLock instanceLock;
-    if (!instanceLock.tryAcquire(u"mintslide"_s)) {
+    if (!hasArguments && !instanceLock.tryAcquire(u"mintslide"_s)) {
         // Not another copy: the lock file itself could not be had. Say what and where.
-        if (!instanceLock.failure().isEmpty()) {
-            if (hasArguments) {
-                PrintCommandLineError(instanceLock.failure() + u"; nothing was converted"_s);
-                return ExitConversionFailed;
-            }
+        if (!instanceLock.failure().isEmpty())
             reportAtStart(instanceLock.failure(), false);
-            return 0;
-        }
-        if (hasArguments) {
-            PrintCommandLineError(u"another copy of Slidemint is running; nothing was converted"_s);
-            return ExitConversionFailed;
-        }
         return 0;
     }
 

@@ -122,18 +122,17 @@ TEST(CommandLineTest, NothingToDoOrNothingToReadLeavesTheSettingsAlone)
     EXPECT_FALSE(testsupport::readFile(dailyLog()).contains(" was converted into "));
 }
 
-TEST(CommandLineTest, WindowModeEndsCleanlyAndAnotherCopyRefusesToConvert)
+TEST(CommandLineTest, WindowModeEndsCleanlyAndACommandLineBesideItConverts)
 {
     QFile::remove(settingsFile());
     WindowProcess window;
     ASSERT_TRUE(window.waitUntilRunning());
 
     const QString out = freshOutputFolder(u"second"_s);
-    const SlidemkRun second = runSlidemk({u"-i"_s, sampleDeck(), u"-o"_s, out + u"x.png"_s});
-    EXPECT_EQ(second.exitCode, 254);
-    EXPECT_EQ(second.standardError.count('\n'), 1);
-    EXPECT_TRUE(second.standardError.contains("another copy"));
-    EXPECT_TRUE(QDir(out).isEmpty());
+    const SlidemkRun second =
+        runSlidemk({u"-s"_s, u"-i"_s, sampleDeck(), u"-o"_s, out + u"x.png"_s});
+    EXPECT_EQ(second.exitCode, 0) << second.standardError.constData();
+    EXPECT_TRUE(QFileInfo::exists(out + u"x_0001.png"_s));
     QProcessEnvironment offscreen;
     offscreen.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     const SlidemkRun secondWindow = runSlidemk({}, 60, offscreen);
