@@ -1,6 +1,7 @@
 #include "engine/interpreter/RenderPrintFile.h"
 
 #include "engine/OutputNaming.h"
+#include "engine/SettingsCheck.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/DeviceTables.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
@@ -16,39 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct RasterSettings
-{
-    OutputFormat format;
-    int colourChoice;
-    int resolution;
-};
-
-RasterSettings rasterSettingsOf(OutputFormat format, const ConversionSettingsRecord &settings)
-{
-    switch (format) {
-    case FormatJpg:
-        return {format, settings.JPGnColors, settings.JPGnResolution};
-    case FormatTiff:
-        return {format, settings.TIFFnColors, settings.TIFFnResolution};
-    case FormatBmp:
-        return {format, settings.BMPnColors, settings.BMPnResolution};
-    case FormatPng:
-        return {format, settings.PNGnColors, settings.PNGnResolution};
-    case FormatPcx:
-        return {format, settings.PCXnColors, settings.PCXnResolution};
-    case FormatPs:
-    case FormatEps:
-        break;
-    }
-    return {format, 0, 0};
-}
-
-// Settings the interpreter would take, but only to fail with an error code or to exhaust memory.
-constexpr int lowestResolution = 10;
-constexpr int highestResolution = 2400;
-constexpr int lowestJpegQuality = 0;
-constexpr int highestJpegQuality = 100;
 
 QString describeResult(int code)
 {
@@ -69,7 +37,7 @@ int RasterResolution(int formatCode, const ConversionSettingsRecord &settings)
     const int formatIndex = formatCode - 1;
     if (!isValidOutputFormat(formatIndex))
         return 0;
-    return rasterSettingsOf(static_cast<OutputFormat>(formatIndex), settings).resolution;
+    return RasterSettingsOf(static_cast<OutputFormat>(formatIndex), settings).resolution;
 }
 
 QString IncludeArgument(const QString &includePath)
@@ -109,48 +77,21 @@ QStringList BuildInterpreterArguments(const QString &printFilePath, const QStrin
     const int formatIndex = formatCode - 1;
     if (isValidOutputFormat(formatIndex)) {
         const auto format = static_cast<OutputFormat>(formatIndex);
+        if (const QString problem = FormatSettingsProblem(format, settings); !problem.isEmpty()) {
+            setError(error, problem);
+            return {};
+        }
         if (format == FormatPs || format == FormatEps) {
             const int levelIndex =
                 format == FormatPs ? settings.PSnLanguageLevel : settings.EPSnLanguageLevel;
-            const QString level = LanguageLevelText(levelIndex);
-            if (level.isEmpty()) {
-                setError(error, u"The stored PostScript language level %1 of the %2 is not one "
-                                u"that can be chosen."_s.arg(levelIndex)
-                                    .arg(FormatNames()[formatIndex]));
-                return {};
-            }
             // Ghostscript dropped pswrite and epswrite; these are their successors. They accept
             // the language level but write level 2 PostScript whatever it says.
             arguments << (format == FormatPs ? u"-sDEVICE=ps2write"_s : u"-sDEVICE=eps2write"_s)
-                      << u"-dLanguageLevel="_s + level
+                      << u"-dLanguageLevel="_s + LanguageLevelText(levelIndex)
                       << u"-r"_s + QString::number(PostScriptFlatteningResolution(settings));
         } else {
-            const RasterSettings raster = rasterSettingsOf(format, settings);
-            const QString device = ColourChoiceDevice(format, raster.colourChoice);
-            const QString formatName = FormatNames()[formatIndex];
-            if (device.isEmpty()) {
-                setError(error, u"The stored colour choice %1 of the %2 is not one that can be "
-                                u"chosen."_s.arg(raster.colourChoice)
-                                    .arg(formatName));
-                return {};
-            }
-            if (raster.resolution < lowestResolution || raster.resolution > highestResolution) {
-                setError(error, u"The resolution of the %1, %2 dpi, is outside %3 to %4 dpi: "
-                                u"choose another one in the options."_s.arg(formatName)
-                                    .arg(raster.resolution)
-                                    .arg(lowestResolution)
-                                    .arg(highestResolution));
-                return {};
-            }
-            if (format == FormatJpg && (settings.JPGnQuanlity < lowestJpegQuality ||
-                                        settings.JPGnQuanlity > highestJpegQuality)) {
-                setError(error, u"The JPEG quality %1 is outside %2 to %3: choose another one in "
-                                u"the options."_s.arg(settings.JPGnQuanlity)
-                                    .arg(lowestJpegQuality)
-                                    .arg(highestJpegQuality));
-                return {};
-            }
-            arguments << u"-sDEVICE="_s + device;
+            const RasterSettings raster = RasterSettingsOf(format, settings);
+            arguments << u"-sDEVICE="_s + ColourChoiceDevice(format, raster.colourChoice);
             if (format == FormatJpg)
                 arguments << u"-dJPEGQ="_s + QString::number(settings.JPGnQuanlity);
             const QString resolution = QString::number(raster.resolution);
