@@ -3,12 +3,10 @@
 #include "app/ArgTable.h"
 #include "app/CommandLineOptions.h"
 #include "app/TerminalProgress.h"
+#include "engine/BatchConversion.h"
 #include "engine/ConversionHost.h"
-#include "engine/ConvertPresentation.h"
-#include "engine/ListConversion.h"
-#include "engine/OutputNaming.h"
-#include "engine/printing/PowerPointPrinting.h"
-#include "log/CConversionLog.h"
+#include "engine/ConversionStop.h"
+#include "settings/ConversionSettings.h"
 #include "shell/FolderHelpers.h"
 
 #include <QFileInfo>
@@ -52,26 +50,21 @@ QString unreadableReason(const QString &path)
 bool ConvertFromCommandLine(const QString &inputPath, const QString &outputPath,
                             ConversionHost &mainWindow)
 {
-    mainWindow.clearFailure();
-    if (!PrepareConversion(mainWindow)) {
-        if (mainWindow.lastFailure().isEmpty())
-            mainWindow.noteFailure(u"the conversion tools are not ready (see the message above)"_s);
-        return false;
-    }
-    QString destination = outputPath;
-    if (!MakeOutputPath(destination, inputPath, mainWindow)) {
-        QuitPowerPoint(mainWindow);
-        return false;
-    }
-    const int formatCode = FormatCodeFromPath(destination);
+    const CommandLineOptionsRecord &options = CommandLineOptions();
+    ConversionRequest request;
+    request.sourcePath = inputPath;
+    request.outputPath = outputPath;
+    request.pages = {options.firstPage, options.lastPage};
+    request.separatePages = options.separatePages;
+    request.replaceExisting = options.overwrite;
+    request.settings = ConversionSettings();
     TerminalProgress progress;
-    mainWindow.presentationProgress = &progress;
-    const bool converted = ConvertPresentation(inputPath, destination, mainWindow, formatCode);
-    mainWindow.presentationProgress = nullptr;
-    if (CConversionLog *log = mainWindow.conversionLog())
-        log->WriteLogLine(ConversionLogLine(inputPath, destination, converted));
-    QuitPowerPoint(mainWindow);
-    return converted;
+    ConversionStop stop;
+    const QList<DeckOutcome> outcomes = ConvertBatch(mainWindow, {request}, stop, &progress);
+    const DeckOutcome &outcome = outcomes.constFirst();
+    if (!outcome.converted)
+        mainWindow.noteFailure(outcome.failure);
+    return outcome.converted;
 }
 
 int RunCommandLineMode(QStringList arguments, ConversionHost &mainWindow, CommandLineUi &ui)

@@ -1,7 +1,7 @@
 #include "ui/main/CToolbarListDlg.h"
 
 #include "app/CCommandUsage.h"
-#include "engine/ConvertPresentation.h"
+#include "engine/ConversionStop.h"
 #include "engine/ListConversion.h"
 #include "ui/main/CWorkProgressDlg.h"
 #include "ui/main/ProgressThreadReporter.h"
@@ -45,7 +45,8 @@ bool CToolbarListDlg::OnInitDialog()
 bool CToolbarListDlg::ConvertList(ProgressThreadData &threadData)
 {
     ProgressThreadReporter progress(threadData);
-    const bool ran = ::ConvertList(*this, entries(), progress);
+    ConversionStop stop;
+    const bool ran = ::ConvertList(*this, entries(), progress, stop);
     // A presentation that a stop or a failure left open would keep the office's session, and
     // with it the office's work folder, until the window closes; the run lets go of all of it.
     ReleaseOffice();
@@ -60,7 +61,7 @@ void CToolbarListDlg::ShowOptions()
 
 void CToolbarListDlg::AbandonConversion()
 {
-    StopConversionUnderWay();
+    stopWorkUnderWay();
 }
 
 void CToolbarListDlg::showUsageDialog(const QString &text, bool isError)
