@@ -3,7 +3,6 @@
 #include "engine/ConversionHost.h"
 #include "engine/ConversionRequest.h"
 #include "engine/OutputNaming.h"
-#include "platform/PlatformPaths.h"
 #include "platform/ReplacingFile.h"
 #include "platform/SideFiles.h"
 
@@ -13,10 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -36,17 +32,6 @@ QString lockKey(const QString &destination)
     return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
 }
 
-// Whether `fd` is still the file at `path`: a lock taken on a file that its holder removed in
-// the meantime guards nothing.
-bool stillNamed(int fd, const QString &path)
-{
-    using FileStatus = struct stat;
-    FileStatus open{};
-    FileStatus named{};
-    return ::fstat(fd, &open) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
 } // namespace
 
 OutputPlan::OutputPlan(const QString &destination, OutputFormat format, bool pageFiles)
@@ -64,50 +49,19 @@ OutputPlan::~OutputPlan()
         for (const QString &folder : std::as_const(m_createdFolders))
             QDir().rmdir(folder);
     }
-    unlock();
 }
 
 bool OutputPlan::lock(QString *error)
 {
-    const QString folder = platform::runtimeFolder() + u"/output-locks"_s;
-    if (platform::runtimeFolder().isEmpty() || !QDir().mkpath(folder)) {
-        *error = u"the folder for output locks cannot be made in %1"_s.arg(folder);
-        return false;
-    }
     const QByteArray hash =
         QCryptographicHash::hash(lockKey(m_destination).toUtf8(), QCryptographicHash::Sha1);
-    const QString path = folder + u'/' + QString::fromLatin1(hash.toHex()) + u".lock"_s;
-    // The holder removes the lock file when it lets go; a file removed between our open and
-    // our lock is opened again.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            break;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            *error = u"another conversion is writing %1 now; try again when it has finished"_s.arg(
-                m_destination);
-            return false;
-        }
-        if (stillNamed(fd, path)) {
-            m_lockFd = fd;
-            m_lockPath = path;
-            return true;
-        }
-        ::close(fd);
-    }
-    *error = u"the output lock %1 cannot be taken"_s.arg(path);
+    if (m_lock.tryAcquire(u"output-"_s + QString::fromLatin1(hash.toHex()), true))
+        return true;
+    *error = m_lock.failure().isEmpty()
+                 ? u"another conversion is writing %1 now; try again when it has finished"_s.arg(
+                       m_destination)
+                 : m_lock.failure();
     return false;
-}
-
-void OutputPlan::unlock()
-{
-    if (m_lockFd < 0)
-        return;
-    QFile::remove(m_lockPath);
-    ::close(m_lockFd);
-    m_lockFd = -1;
 }
 
 bool OutputPlan::writesPageFiles(int pageCount) const

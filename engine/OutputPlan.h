@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
 #include "settings/OutputFormat.h"
 
 #include <QString>
@@ -53,7 +54,6 @@ public:
 
 private:
     void removeOldPagesPast(int pageCount) const;
-    void unlock();
 
     QString m_destination;
     OutputFormat m_format;
@@ -62,6 +62,5 @@ private:
     QStringList m_createdFolders;
     bool m_committed = false;
     bool m_replacing = false;
-    int m_lockFd = -1;
-    QString m_lockPath;
+    platform::InstanceLock m_lock;
 };

@@ -15,9 +15,11 @@ public:
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
-    // True when this process now holds the lock; false when another process holds it or the
-    // lock file cannot be made. After a false result, failure() tells the two apart.
-    bool tryAcquire(const QString &name);
+    // True when this process now holds the lock; false when another holder has it or the lock
+    // file cannot be made. After a false result, failure() tells the two apart. A lock named
+    // after something that comes and goes (an output being written) removes its file again when
+    // released, with `removeWhenReleased`; its name is then a plain file name.
+    bool tryAcquire(const QString &name, bool removeWhenReleased = false);
     bool isHeld() const { return m_fd >= 0; }
     void release();
 
@@ -27,6 +29,8 @@ public:
 
 private:
     int m_fd = -1;
+    QString m_path;
+    bool m_removeWhenReleased = false;
     QString m_failure;
 };
 
