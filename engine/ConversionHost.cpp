@@ -1,22 +1,29 @@
 #include "engine/ConversionHost.h"
 
 #include "engine/PresentationProgress.h"
-#include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPrintFile.h"
+#include "log/CConversionLog.h"
 
-bool ConversionHost::renderPrintFile(const QString &printFilePath, const QString &destinationPath,
-                                     int formatCode, QString *error)
+using namespace Qt::StringLiterals;
+
+QStringList ConversionHost::renderPrintFile(const RenderJob &job, QString *error)
 {
-    const auto turn = TakeInterpreterTurn();
-    ChoosePdfInterpreter();
-    CAPI interpreter;
-    RenderProgress progress;
-    if (presentationProgress) {
-        progress = [observer = presentationProgress](int done, int total) {
+    PdfInterpreterChoice &choice = PdfInterpreterChoice::processChoice();
+    const std::optional<QStringList> options = choice.choose(job.stop);
+    if (!options) {
+        if (error)
+            *error = u"The conversion was stopped."_s;
+        return {};
+    }
+    if (const QString note = choice.takeNote(); !note.isEmpty() && conversionLog())
+        conversionLog()->WriteLogLine(note);
+    RenderJob chosen = job;
+    chosen.pdfInterpreterOptions = *options;
+    if (!chosen.progress && presentationProgress) {
+        chosen.progress = [observer = presentationProgress](int done, int total) {
             observer->pagesRendered(done, total);
         };
     }
-    return RenderPrintFile(printFilePath, interpreter, destinationPath, formatCode, error,
-                           progress);
+    return RenderPrintFile(chosen, error);
 }

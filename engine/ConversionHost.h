@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/interpreter/RenderJob.h"
 #include "platform/automation/Automation.h"
 
 #include <QString>
+#include <QStringList>
 
 class CConversionLog;
 class PresentationProgress;
@@ -31,12 +33,13 @@ public:
     void clearFailure() { m_lastFailure.clear(); }
     const QString &lastFailure() const { return m_lastFailure; }
 
-    // Renders a printed file (the office's PDF) into the output files of `formatCode` with a fresh
-    // interpreter instance. True when the interpreter wrote the output; else `error` may say why.
-    // A list calls it on a thread of its own while the office prints the next presentation, so it
-    // leaves the host's state alone.
-    virtual bool renderPrintFile(const QString &printFilePath, const QString &destinationPath,
-                                 int formatCode, QString *error);
+    // Renders a printed file (the office's PDF) into the staging folder of `job` with the PDF
+    // interpreter that draws it right (PdfInterpreterChoice, which fills pdfInterpreterOptions;
+    // the log hears once when neither does) and, when the job has no progress of its own, with
+    // presentationProgress told of every page. Gives the staged files in page order; empty on
+    // failure or stop, with `error` in words for the user. A list calls it on a thread of its own
+    // while the office prints the next presentation, so it leaves the host's state alone.
+    virtual QStringList renderPrintFile(const RenderJob &job, QString *error);
 
 private:
     QString m_lastFailure;

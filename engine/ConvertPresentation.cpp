@@ -2,19 +2,40 @@
 
 #include "app/CommandLineOptions.h"
 #include "engine/ConversionHost.h"
+#include "engine/ConversionStop.h"
+#include "engine/OutputNaming.h"
 #include "engine/PresentationProgress.h"
-#include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/RenderPrintFile.h"
 #include "engine/printing/PowerPointPrinting.h"
+#include "platform/ReplacingFile.h"
 #include "platform/RunTempFolder.h"
 #include "platform/automation/Automation.h"
+#include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The stop of the run under way, until every conversion is given a stop of its own.
+std::mutex runStopMutex;
+std::shared_ptr<ConversionStop> runStop = std::make_shared<ConversionStop>();
+
+std::shared_ptr<ConversionStop> stopOfRun()
+{
+    const std::lock_guard lock(runStopMutex);
+    return runStop;
+}
+
+} // namespace
 
 QString TemporaryPrintPath(int number)
 {
@@ -65,11 +86,40 @@ bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &printP
         error = u"the folder %1 cannot be created"_s.arg(outputFolder);
         return false;
     }
-    if (mainWindow.renderPrintFile(printPath, destinationPath, formatCode, &error))
-        return true;
-    if (error.isEmpty())
-        error = u"the images could not be written to %1"_s.arg(destinationPath);
-    return false;
+    // The pages are drawn beside the destination and moved into place once they are whole.
+    QTemporaryDir staging(outputFolder + u"/.slidemint-render-XXXXXX"_s);
+    if (!staging.isValid()) {
+        error = u"the folder %1 cannot be written"_s.arg(outputFolder);
+        return false;
+    }
+    const std::shared_ptr<ConversionStop> stop = stopOfRun();
+    RenderJob job;
+    job.printFile = printPath;
+    job.format = static_cast<OutputFormat>(formatCode - 1);
+    job.settings = ConversionSettings();
+    job.stagingFolder = staging.path();
+    job.pageCount = CountPdfPages(printPath);
+    const bool pattern = NamesPageFiles(destinationPath);
+    job.pageFiles = pattern || (job.pageCount > 1 && HoldsOnePicture(job.format));
+    job.stop = stop.get();
+    const QStringList staged = mainWindow.renderPrintFile(job, &error);
+    if (staged.isEmpty()) {
+        if (error.isEmpty())
+            error = u"the images could not be written to %1"_s.arg(destinationPath);
+        return false;
+    }
+    const QString extension = PathExtension(destinationPath);
+    for (qsizetype page = 0; page < staged.size(); ++page) {
+        const QString number = u"%1"_s.arg(page + 1, 4, 10, QLatin1Char('0'));
+        QString target = destinationPath;
+        if (pattern)
+            target = PageFileName(destinationPath, number);
+        else if (job.pageFiles)
+            target = destinationPath.chopped(extension.size()) + u'_' + number + extension;
+        if (!platform::moveFileIntoPlace(staged[page], target, &error))
+            return false;
+    }
+    return true;
 }
 
 bool ConvertPresentation(const QString &sourcePath, const QString &destinationPath,
@@ -94,6 +144,12 @@ bool ConvertPresentation(const QString &sourcePath, const QString &destinationPa
 
 void StopConversionUnderWay()
 {
-    AbandonInterpreterRuns();
+    stopOfRun()->request();
     platform::automation::AbandonCurrentCall();
+}
+
+void StartConversionRun()
+{
+    const std::lock_guard lock(runStopMutex);
+    runStop = std::make_shared<ConversionStop>();
 }

@@ -31,5 +31,8 @@ bool RenderPrintedPresentation(ConversionHost &mainWindow, const QString &printP
 QString TemporaryPrintPath(int number = 1);
 
 // Ends the conversion under way at once, from any thread: the office's job is abandoned and the
-// interpreter's run ends, keeping no output. The run that follows starts afresh.
+// interpreter's run ends, keeping no output.
 void StopConversionUnderWay();
+
+// Starts a run (a list) with a stop of its own, so that the stop of an earlier run is not seen.
+void StartConversionRun();

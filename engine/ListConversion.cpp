@@ -3,7 +3,6 @@
 #include "engine/ConversionHost.h"
 #include "engine/ConvertPresentation.h"
 #include "engine/OutputNaming.h"
-#include "engine/interpreter/CAPI.h"
 #include "engine/printing/PowerPointPrinting.h"
 #include "log/CConversionLog.h"
 #include "platform/DesktopLauncher.h"
@@ -91,7 +90,7 @@ private:
 
 bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress &progress)
 {
-    AllowInterpreterRuns();
+    StartConversionRun();
     if (!PrepareConversion(mainWindow))
         return false;
     const qsizetype count = list.size();

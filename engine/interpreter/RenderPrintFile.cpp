@@ -1,11 +1,12 @@
 #include "engine/interpreter/RenderPrintFile.h"
 
+#include "engine/ConversionStop.h"
 #include "engine/OutputNaming.h"
 #include "engine/SettingsCheck.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/DeviceTables.h"
-#include "engine/interpreter/PdfInterpreterChoice.h"
-#include "engine/interpreter/StagedOutput.h"
+#include "engine/interpreter/InterpreterProcess.h"
+#include "platform/ReplacingFile.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
 
@@ -13,6 +14,9 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,104 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+bool stopRequested(const RenderJob &job)
+{
+    return job.stop && job.stop->isRequested();
+}
+
+QString stoppedText()
+{
+    return u"The conversion was stopped."_s;
+}
+
+// The name of a file in `folder` as the interpreter must be given it: it reads '%' as the start of
+// a page-number format, so the folder's own are doubled; the file name is one of ours. After an
+// absolute folder the name is never taken for a pipe, a device or an option.
+QString interpreterOutputName(const QString &folder, const QString &fileName)
+{
+    return QString(folder).replace(u'%', u"%%"_s) + u'/' + fileName;
+}
+
+// The file name that the process drawing the span from `first` writes: its pages numbered from 1
+// after "part<first>_", or the one output file.
+QString spanFileName(int first, bool pageFiles, const QString &extension)
+{
+    if (pageFiles)
+        return u"part"_s + QString::number(first) + u"_%04d"_s + extension;
+    return u"output"_s + extension;
+}
+
+QString numbered(const QString &prefix, int number, const QString &extension)
+{
+    return prefix + u"%1"_s.arg(number, 4, 10, QLatin1Char('0')) + extension;
+}
+
+// Whether `folder` takes no more data: a small file is written and synced there. The files of the
+// failed run are still in place, so a disk that it filled is full still.
+bool folderIsFull(const QString &folder)
+{
+    QByteArray name = QFile::encodeName(folder + u"/.space-XXXXXX"_s);
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return errno == ENOSPC || errno == EDQUOT;
+    const QByteArray block(64 * 1024, '\0');
+    ssize_t written;
+    do
+        written = ::write(fd, block.constData(), static_cast<size_t>(block.size()));
+    while (written < 0 && errno == EINTR);
+    int failure = written < 0 ? errno : written < block.size() ? ENOSPC : 0;
+    if (failure == 0 && fsync(fd) != 0)
+        failure = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return failure == ENOSPC || failure == EDQUOT;
+}
+
+// Why a run failed, in words: a full disk says so, other codes keep their names.
+QString runFailureText(int code, const QString &staging)
+{
+    if (folderIsFull(staging))
+        return platform::cannotWriteText(QFileInfo(staging).absolutePath(), ENOSPC);
+    return u"Ghostscript could not render the printed file: error %1."_s.arg(describeResult(code));
+}
+
+// Gives the staged files their names, in page order: the spans' pages renumbered to the pages
+// they are. Every counted page must be there and hold something.
+QStringList collectStagedFiles(const RenderJob &job, const RenderPlan &plan, const QString &staging,
+                               const QString &extension, QString *error)
+{
+    const auto nonEmpty = [](const QString &path) { return QFileInfo(path).size() > 0; };
+    if (!job.pageFiles) {
+        const QString output = staging + u"/output"_s + extension;
+        if (!nonEmpty(output)) {
+            setError(error, u"Ghostscript finished without writing an image."_s);
+            return {};
+        }
+        return {output};
+    }
+    QStringList pages;
+    for (const auto &[first, last] : plan.spans) {
+        const QString prefix = staging + u"/part"_s + QString::number(first) + u'_';
+        const int expected = first > 0 ? last - first + 1 : -1;
+        for (int number = 1; expected < 0 || number <= expected; ++number) {
+            const QString drawn = numbered(prefix, number, extension);
+            if (!QFileInfo::exists(drawn) && expected < 0)
+                break;
+            const QString page = numbered(staging + u"/page_"_s, pages.size() + 1, extension);
+            if (!nonEmpty(drawn) || !QFile::rename(drawn, page)) {
+                setError(error, pages.isEmpty() && expected < 0
+                                    ? u"Ghostscript finished without writing an image."_s
+                                    : u"Ghostscript finished without writing every page."_s);
+                return {};
+            }
+            pages.append(page);
+        }
+    }
+    if (pages.isEmpty())
+        setError(error, u"Ghostscript finished without writing an image."_s);
+    return pages;
 }
 
 } // namespace
@@ -137,75 +239,114 @@ int CountPdfPages(const QString &path)
     return pages;
 }
 
-bool RenderPrintFile(const QString &printFilePath, CAPI &interpreter, const QString &outputPath,
-                     int formatCode, QString *error, const RenderProgress &progress)
+bool HoldsOnePicture(OutputFormat format)
 {
-    if (printFilePath.isEmpty() || outputPath.isEmpty()) {
-        setError(error, u"No printed file or no output file was given."_s);
-        return false;
+    return format == FormatJpg || format == FormatBmp || format == FormatPng || format == FormatPcx;
+}
+
+RenderPlan PlanRender(int pageCount, bool pageFiles, int cores)
+{
+    cores = std::max(1, cores);
+    if (!pageFiles || pageCount <= 0)
+        return {{{0, 0}}, cores};
+    const int processes = std::min(cores, pageCount);
+    RenderPlan plan;
+    plan.threadsPerProcess = std::max(1, cores / processes);
+    // The first pageCount % processes spans take one page more.
+    int first = 1;
+    for (int index = 0; index < processes; ++index) {
+        const int size = pageCount / processes + (index < pageCount % processes ? 1 : 0);
+        plan.spans.append({first, first + size - 1});
+        first += size;
     }
-    if (!interpreter.hasInstance()) {
-        setError(error, u"The Ghostscript interpreter could not be started."_s);
-        return false;
+    return plan;
+}
+
+QStringList RenderPrintFile(const RenderJob &job, QString *error)
+{
+    if (job.printFile.isEmpty() || job.stagingFolder.isEmpty()) {
+        setError(error, u"No printed file or no staging folder was given."_s);
+        return {};
     }
     // Without a device the interpreter would pick its default one, a window on the screen.
-    if (!isValidOutputFormat(formatCode - 1)) {
-        setError(error, u"The format code %1 names no output format."_s.arg(formatCode));
-        return false;
+    if (!isValidOutputFormat(job.format)) {
+        setError(error, u"The format %1 names no output format."_s.arg(int(job.format)));
+        return {};
+    }
+    if (stopRequested(job)) {
+        setError(error, stoppedText());
+        return {};
+    }
+    const int pageCount = job.pageCount > 0 ? job.pageCount : CountPdfPages(job.printFile);
+    // The interpreter would write every page into the one file, one after the other, and no
+    // viewer could show more than the first.
+    if (!job.pageFiles && pageCount > 1 && HoldsOnePicture(job.format)) {
+        setError(error, u"Every page of this format needs a file of its own."_s);
+        return {};
+    }
+    CAPI interpreter;
+    // An instance whose streams could not be taken over is not run.
+    if (!interpreter.isReady()) {
+        setError(error, u"The Ghostscript interpreter could not be started."_s);
+        return {};
     }
 
-    StagedOutput output(outputPath, NamesPageFiles(outputPath));
-    if (!output.isValid()) {
-        setError(error, u"The private temporary folder cannot be used."_s);
-        return false;
-    }
-    QString argumentError;
+    const QString staging = QFileInfo(job.stagingFolder).absoluteFilePath();
+    const QString extension = OutputExtensions().at(job.format);
     // An absolute input path never starts with '-', '@' or '%', which the interpreter would read
     // as an option, an argument file or a device.
-    QStringList arguments = BuildInterpreterArguments(
-        QFileInfo(printFilePath).absoluteFilePath(), output.interpreterOutputName(), formatCode,
-        interpreter.includePath, ConversionSettings(), &argumentError,
-        ChosenPdfInterpreterOptions());
-    if (arguments.isEmpty()) {
-        setError(error, argumentError);
-        return false;
-    }
-    const QString input = arguments.takeLast();
-    // Pages are drawn in bands; every core draws bands of its own. Smoothing makes drawing the
-    // larger part of the time, and a single deck has nothing else to overlap with.
-    if (RasterResolution(formatCode, ConversionSettings()) > 0)
-        arguments << u"-dNumRenderingThreads=%1"_s.arg(std::max(1, QThread::idealThreadCount()));
-    arguments << StopCheckArguments() << input;
-    for (const QString &argument : arguments)
-        interpreter.arguments.append(interpreter.narrowArgument(argument));
-    std::function<void()> pageDone;
-    if (progress) {
-        const int total = CountPdfPages(printFilePath);
-        pageDone = [&progress, total, done = 0]() mutable { progress(++done, total); };
-    }
-    const int result = interpreter.runArguments(pageDone);
-    // A stopped run keeps nothing: its staged files go with `output`.
-    if (InterpreterRunsAbandoned()) {
-        setError(error, u"The conversion was stopped."_s);
-        return false;
+    const QString input = QFileInfo(job.printFile).absoluteFilePath();
+    const RenderPlan plan =
+        PlanRender(pageCount, job.pageFiles, std::max(1, QThread::idealThreadCount()));
+    const bool raster = RasterResolution(job.format + 1, job.settings) > 0;
+    QList<QList<QByteArray>> runs;
+    for (const auto &[first, last] : plan.spans) {
+        QString argumentError;
+        QStringList arguments = BuildInterpreterArguments(
+            input, interpreterOutputName(staging, spanFileName(first, job.pageFiles, extension)),
+            job.format + 1, interpreter.includePath, job.settings, &argumentError,
+            job.pdfInterpreterOptions);
+        if (arguments.isEmpty()) {
+            setError(error, argumentError);
+            return {};
+        }
+        arguments.removeLast();
+        if (plan.spans.size() > 1)
+            arguments << u"-dFirstPage=%1"_s.arg(first) << u"-dLastPage=%1"_s.arg(last);
+        // Every band thread draws bands of its own page; with smoothing drawing is the larger
+        // part of the time.
+        if (raster)
+            arguments << u"-dNumRenderingThreads=%1"_s.arg(plan.threadsPerProcess);
+        QList<QByteArray> run;
+        for (const QString &argument : std::as_const(arguments))
+            run.append(interpreter.narrowArgument(argument));
+        run << PageDoneArguments() << interpreter.narrowArgument(input);
+        runs.append(run);
     }
 
-    // A failed run moves nothing, so the files it would have replaced stay as they were.
-    if (result < 0) {
-        setError(error, u"Ghostscript could not render the printed file: error %1."_s.arg(
-                            describeResult(result)));
-        return false;
+    int pagesDone = 0;
+    const auto pageDone = [&job, &pagesDone, pageCount] {
+        ++pagesDone;
+        if (job.progress)
+            job.progress(pagesDone, pageCount);
+    };
+    const QList<InterpreterRunResult> results =
+        RunInterpreterProcesses(interpreter, runs, job.stop, pageDone, error);
+    if (stopRequested(job)) {
+        setError(error, stoppedText());
+        return {};
     }
-    QString moveError;
-    const int written = output.moveIntoPlace(&moveError);
-    if (written == 0) {
-        setError(error, moveError.isEmpty() ? u"Ghostscript finished without writing an image."_s
-                                            : moveError);
-        return false;
+    if (results.isEmpty())
+        return {};
+    for (const InterpreterRunResult &result : results) {
+        if (!result.finished) {
+            setError(error, u"Ghostscript ended unexpectedly while drawing the pages."_s);
+            return {};
+        }
+        if (result.code < 0) {
+            setError(error, runFailureText(result.code, staging));
+            return {};
+        }
     }
-    if (!moveError.isEmpty()) {
-        setError(error, moveError);
-        return false;
-    }
-    return true;
+    return collectStagedFiles(job, plan, staging, extension, error);
 }

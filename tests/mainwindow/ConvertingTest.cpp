@@ -52,22 +52,23 @@ public:
 
     // The window's own renderer (the real interpreter) instead of the stand-in.
     bool realRenderer = false;
-    // Called by the stand-in renderer with the output path before it writes; false fails the
-    // render.
-    std::function<bool(const QString &)> whileRendering;
+    // Called by the stand-in renderer with the number of the render (from 0) before it writes;
+    // false fails the render.
+    std::function<bool(int)> whileRendering;
+    std::atomic<int> renders = 0;
 
-    bool renderPrintFile(const QString &printFilePath, const QString &destinationPath,
-                         int formatCode, QString *error) override
+    QStringList renderPrintFile(const RenderJob &job, QString *error) override
     {
         if (realRenderer)
-            return CToolbarListDlg::renderPrintFile(printFilePath, destinationPath, formatCode,
-                                                    error);
-        EXPECT_TRUE(QFileInfo(printFilePath).isFile());
-        EXPECT_EQ(formatCode, FormatPng + 1);
-        if (whileRendering && !whileRendering(destinationPath))
-            return false;
-        testsupport::writeFile(FirstPageFileName(destinationPath), "image");
-        return true;
+            return CToolbarListDlg::renderPrintFile(job, error);
+        EXPECT_TRUE(QFileInfo(job.printFile).isFile());
+        EXPECT_EQ(job.format, FormatPng);
+        if (whileRendering && !whileRendering(renders++))
+            return {};
+        const QString staged =
+            job.stagingFolder + (job.pageFiles ? u"/page_0001.png"_s : u"/output.png"_s);
+        testsupport::writeFile(staged, "image");
+        return {staged};
     }
 
     void convert() { findChild<QAction *>(u"command106"_s)->trigger(); }
@@ -199,8 +200,8 @@ TEST_F(Converting, TheOfficePrintsTheNextEntryWhileTheOneBeforeRendersAndResults
     // The first render lasts until the office has taken up the next entry, then fails: a run
     // that printed only after rendering would never get there.
     std::atomic<bool> overlapped = false;
-    window.whileRendering = [&](const QString &destination) {
-        if (!destination.endsWith(u"a.png"_s))
+    window.whileRendering = [&](int render) {
+        if (render != 0)
             return true;
         overlapped = waitUntil([&] { return office.openedPaths().size() >= 2; }, 5000);
         return false;
@@ -228,7 +229,7 @@ TEST_F(Converting, ADeckNamedLikeTheOneRenderingIsAskedAboutItsOutput)
     FakeEngineWindow window;
     window.add(deck(u"a.ppt"_s));
     window.add(folder + u"/other/a.ppt"_s);
-    window.whileRendering = [](const QString &) {
+    window.whileRendering = [](int) {
         QThread::msleep(300);
         return true;
     };
