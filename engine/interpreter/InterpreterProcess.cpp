@@ -3,8 +3,10 @@
 #include "engine/ConversionStop.h"
 #include "engine/interpreter/CAPI.h"
 
+#include <QFile>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,8 +62,9 @@ int discardOutput(void *, const char *, int length)
 
 // The child: runs the interpreter once on its copy of the instance, sends the result and ends
 // without running anything of the parent's (no exit handlers, no destructors).
-[[noreturn]] void runChild(const CAPI &interpreter, std::vector<char *> &argv, int pipeEnd,
-                           pid_t parent)
+[[noreturn]] void runChild(const CAPI &interpreter, std::vector<char *> &argv,
+                           const QByteArray &inputFile, const QByteArray &workingFolder,
+                           int pipeEnd, pid_t parent)
 {
     // A child whose parent has gone (killed, crashed) must not draw on for nobody.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -85,10 +88,16 @@ int discardOutput(void *, const char *, int length)
 
     const InterpreterEntryPoints &entry = interpreter.entryPoints();
     void *instance = interpreter.instance();
+    char inputName[32];
+    const int input = open(inputFile.constData(), O_RDONLY);
+    std::snprintf(inputName, sizeof inputName, "/proc/self/fd/%d", input);
+    argv.back() = inputName;
+    argv.push_back(nullptr);
     // An interpreter whose streams are not ours would print to the terminal and could read the
     // keyboard: it is not run.
     int code = InterpreterFatal;
-    if (entry.setStdio(instance, &noInput, &reportPages, &discardOutput) == 0) {
+    if (input >= 0 && chdir(workingFolder.constData()) == 0 &&
+        entry.setStdio(instance, &noInput, &reportPages, &discardOutput) == 0) {
         const int result =
             entry.initWithArgs(instance, static_cast<int>(argv.size()) - 1, argv.data());
         // Ending the interpreter closes the output device, and a failure to write the end of a
@@ -107,6 +116,8 @@ int discardOutput(void *, const char *, int length)
 struct Child
 {
     QList<QByteArray> arguments;
+    QByteArray inputFile;
+    QByteArray workingFolder;
     std::vector<char *> argv;
     pid_t pid = -1;
     int pipe = -1;
@@ -166,13 +177,15 @@ bool start(const CAPI &interpreter, Child &child, QString *error)
                 QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // Room for the input's name, which the child fills in, and the closing null.
     for (QByteArray &argument : child.arguments)
         child.argv.push_back(argument.data());
     child.argv.push_back(nullptr);
+    child.argv.reserve(child.argv.size() + 1);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
-        runChild(interpreter, child.argv, ends[1], parent);
+        runChild(interpreter, child.argv, child.inputFile, child.workingFolder, ends[1], parent);
     const int forkError = errno;
     ::close(ends[1]);
     if (pid < 0) {
@@ -234,7 +247,7 @@ QList<QByteArray> PageDoneArguments()
 }
 
 QList<InterpreterRunResult> RunInterpreterProcesses(const CAPI &interpreter,
-                                                    const QList<QList<QByteArray>> &runs,
+                                                    const QList<InterpreterRun> &runs,
                                                     const ConversionStop *stop,
                                                     const std::function<void()> &pageDone,
                                                     QString *error)
@@ -244,7 +257,10 @@ QList<InterpreterRunResult> RunInterpreterProcesses(const CAPI &interpreter,
     if (stopRequested(stop))
         return results;
     for (size_t i = 0; i < children.size(); ++i) {
-        children[i].arguments = runs[static_cast<qsizetype>(i)];
+        const InterpreterRun &run = runs[static_cast<qsizetype>(i)];
+        children[i].arguments = run.arguments;
+        children[i].inputFile = QFile::encodeName(run.inputFile);
+        children[i].workingFolder = QFile::encodeName(run.workingFolder);
         if (!start(interpreter, children[i], error)) {
             killAll(children);
             return {};

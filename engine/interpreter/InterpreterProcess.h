@@ -8,6 +8,20 @@
 class CAPI;
 class ConversionStop;
 
+// One interpreter run: what to draw, how, and where.
+struct InterpreterRun
+{
+    // The arguments, the program name first, up to the file to draw.
+    QList<QByteArray> arguments;
+    // The file to draw. The run opens it and names it to the interpreter by its descriptor
+    // (/proc/self/fd/N): with -dSAFER the interpreter refuses any name with a '|' in it, and no
+    // character of this name can then be taken for an option, a pipe or a device.
+    QString inputFile;
+    // The folder the run works in, where relative output names go; for the same reason only
+    // plain names of ours reach the interpreter, whatever the folder is called.
+    QString workingFolder;
+};
+
 // What became of one interpreter run.
 struct InterpreterRunResult
 {
@@ -26,8 +40,8 @@ inline constexpr char PageDoneMark = '\001';
 // after each page is drawn and before it is written (reason 2 is the device's end, no page).
 QList<QByteArray> PageDoneArguments();
 
-// Runs argument vectors, all at once, each on a copy of `interpreter`'s instance in a child
-// process of its own (the first argument of each is the program name). The library stays loaded
+// Runs interpreter runs, all at once, each on a copy of `interpreter`'s instance in a child
+// process of its own. The library stays loaded
 // and the instance made in this process, so a child does no more than run the interpreter: it
 // calls nothing but the library and the system.
 //
@@ -41,7 +55,7 @@ QList<QByteArray> PageDoneArguments();
 // called on this thread for each page any of the runs has drawn. Empty, with `error` set, when a
 // process could not be started; those already started are then killed.
 QList<InterpreterRunResult> RunInterpreterProcesses(const CAPI &interpreter,
-                                                    const QList<QList<QByteArray>> &runs,
+                                                    const QList<InterpreterRun> &runs,
                                                     const ConversionStop *stop,
                                                     const std::function<void()> &pageDone,
                                                     QString *error);

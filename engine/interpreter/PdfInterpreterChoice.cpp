@@ -107,16 +107,16 @@ std::optional<QStringList> PdfInterpreterChoice::choose(const ConversionStop *st
         return QStringList();
 
     // The default interpreter and the legacy one draw at once, at 72 dpi.
-    const QStringList images{folder.filePath(u"default.ppm"_s), folder.filePath(u"legacy.ppm"_s)};
-    QList<QList<QByteArray>> runs;
+    const QStringList images{u"default.ppm"_s, u"legacy.ppm"_s};
+    QList<InterpreterRun> runs;
     for (const QString &image : images) {
         QStringList arguments = FixedInterpreterArguments(interpreter.includePath);
         if (image == images.last())
             arguments << legacyInterpreter;
-        arguments << u"-sDEVICE=ppmraw"_s << u"-r72"_s << u"-sOutputFile="_s + image << pdf;
-        QList<QByteArray> run;
+        arguments << u"-sDEVICE=ppmraw"_s << u"-r72"_s << u"-sOutputFile="_s + image;
+        InterpreterRun run{{}, pdf, folder.path()};
         for (const QString &argument : std::as_const(arguments))
-            run.append(interpreter.narrowArgument(argument));
+            run.arguments.append(interpreter.narrowArgument(argument));
         runs.append(run);
     }
     const bool ran = !RunInterpreterProcesses(interpreter, runs, stop, {}, nullptr).isEmpty();
@@ -124,9 +124,9 @@ std::optional<QStringList> PdfInterpreterChoice::choose(const ConversionStop *st
         return std::nullopt;
     if (!ran)
         return QStringList();
-    if (drawnRight(images.first())) {
+    if (drawnRight(folder.filePath(images.first()))) {
         m_options = QStringList();
-    } else if (drawnRight(images.last())) {
+    } else if (drawnRight(folder.filePath(images.last()))) {
         m_options = legacyInterpreter;
     } else {
         m_options = QStringList();

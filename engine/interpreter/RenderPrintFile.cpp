@@ -44,14 +44,6 @@ QString stoppedText()
     return u"The conversion was stopped."_s;
 }
 
-// The name of a file in `folder` as the interpreter must be given it: it reads '%' as the start of
-// a page-number format, so the folder's own are doubled; the file name is one of ours. After an
-// absolute folder the name is never taken for a pipe, a device or an option.
-QString interpreterOutputName(const QString &folder, const QString &fileName)
-{
-    return QString(folder).replace(u'%', u"%%"_s) + u'/' + fileName;
-}
-
 // The file name that the process drawing the span from `first` writes: its pages numbered from 1
 // after "part<first>_", or the one output file.
 QString spanFileName(int first, bool pageFiles, const QString &extension)
@@ -292,35 +284,39 @@ QStringList RenderPrintFile(const RenderJob &job, QString *error)
     }
 
     const QString staging = QFileInfo(job.stagingFolder).absoluteFilePath();
+    if (!QFileInfo(staging).isDir()) {
+        setError(error, u"The folder %1 cannot be used for the pages."_s.arg(staging));
+        return {};
+    }
+    if (!QFileInfo(job.printFile).isReadable()) {
+        setError(error, u"The printed file %1 cannot be read."_s.arg(job.printFile));
+        return {};
+    }
     const QString extension = OutputExtensions().at(job.format);
-    // An absolute input path never starts with '-', '@' or '%', which the interpreter would read
-    // as an option, an argument file or a device.
-    const QString input = QFileInfo(job.printFile).absoluteFilePath();
     const RenderPlan plan =
         PlanRender(pageCount, job.pageFiles, std::max(1, QThread::idealThreadCount()));
     const bool raster = RasterResolution(job.format + 1, job.settings) > 0;
-    QList<QList<QByteArray>> runs;
+    QList<InterpreterRun> runs;
     for (const auto &[first, last] : plan.spans) {
         QString argumentError;
+        // A plain name of ours in the staging folder, which the run works in.
         QStringList arguments = BuildInterpreterArguments(
-            input, interpreterOutputName(staging, spanFileName(first, job.pageFiles, extension)),
-            job.format + 1, interpreter.includePath, job.settings, &argumentError,
-            job.pdfInterpreterOptions);
+            QString(), spanFileName(first, job.pageFiles, extension), job.format + 1,
+            interpreter.includePath, job.settings, &argumentError, job.pdfInterpreterOptions);
         if (arguments.isEmpty()) {
             setError(error, argumentError);
             return {};
         }
-        arguments.removeLast();
         if (plan.spans.size() > 1)
             arguments << u"-dFirstPage=%1"_s.arg(first) << u"-dLastPage=%1"_s.arg(last);
         // Every band thread draws bands of its own page; with smoothing drawing is the larger
         // part of the time.
         if (raster)
             arguments << u"-dNumRenderingThreads=%1"_s.arg(plan.threadsPerProcess);
-        QList<QByteArray> run;
+        InterpreterRun run{{}, job.printFile, staging};
         for (const QString &argument : std::as_const(arguments))
-            run.append(interpreter.narrowArgument(argument));
-        run << PageDoneArguments() << interpreter.narrowArgument(input);
+            run.arguments.append(interpreter.narrowArgument(argument));
+        run.arguments << PageDoneArguments();
         runs.append(run);
     }
 

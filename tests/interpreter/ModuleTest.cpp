@@ -169,12 +169,11 @@ TEST_F(ModuleTest, RenderHandsOverOneVectorPerRunInAChildProcess)
                                u"[-dAutoRotatePages=/All] [-dBATCH] [-sDEVICE=pngmono] "
                                u"[-r150x150] "_s))
         << run.toStdString();
-    // Only the staging folder's '%' is doubled: the page number is the interpreter's.
-    EXPECT_TRUE(run.contains(u"[-sOutputFile="_s + QString(m_staging).replace(u"%"_s, u"%%"_s) +
-                             u"/part0_%04d.png]"_s))
-        << run.toStdString();
+    // A plain name of ours, in the staging folder that the run works in.
+    EXPECT_TRUE(run.contains(u"[-sOutputFile=part0_%04d.png]"_s)) << run.toStdString();
     EXPECT_TRUE(run.contains(u"[-dNumRenderingThreads="_s)) << run.toStdString();
-    EXPECT_TRUE(run.endsWith(u"setpagedevice] [-f] ["_s + m_input + u']')) << run.toStdString();
+    // The input by its descriptor, which no character of its name can turn into an option.
+    EXPECT_TRUE(run.contains(u"setpagedevice] [-f] [/proc/self/fd/"_s)) << run.toStdString();
     // The child silences its copy of the instance again, runs it and ends it; this process only
     // made and deletes the instance.
     EXPECT_TRUE(calls().contains(u"set_stdio in=0 out=5 err=6\ninit_with_args"_s));
