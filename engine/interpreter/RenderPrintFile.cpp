@@ -44,12 +44,18 @@ QString stoppedText()
     return u"The conversion was stopped."_s;
 }
 
-// The file name that the process drawing the span from `first` writes: its pages numbered from 1
-// after "part<first>_", or the one output file.
+// The process that draws the span from page `first` numbers its pages from 1 after this.
+QString spanPrefix(int first)
+{
+    return u"part"_s + QString::number(first) + u'_';
+}
+
+// The file name that the process drawing the span from `first` writes: its page files, or the
+// one output file.
 QString spanFileName(int first, bool pageFiles, const QString &extension)
 {
     if (pageFiles)
-        return u"part"_s + QString::number(first) + u"_%04d"_s + extension;
+        return spanPrefix(first) + u"%04d"_s + extension;
     return u"output"_s + extension;
 }
 
@@ -103,7 +109,7 @@ QStringList collectStagedFiles(const RenderJob &job, const RenderPlan &plan, con
     }
     QStringList pages;
     for (const auto &[first, last] : plan.spans) {
-        const QString prefix = staging + u"/part"_s + QString::number(first) + u'_';
+        const QString prefix = staging + u'/' + spanPrefix(first);
         const int expected = first > 0 ? last - first + 1 : -1;
         for (int number = 1; expected < 0 || number <= expected; ++number) {
             const QString drawn = numbered(prefix, number, extension);
