@@ -5,7 +5,6 @@
 #include "engine/OutputNaming.h"
 #include "engine/PresentationProgress.h"
 #include "engine/SettingsCheck.h"
-#include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderJob.h"
 #include "engine/interpreter/RenderPrintFile.h"
 #include "engine/printing/PowerPointPrinting.h"
@@ -143,7 +142,6 @@ bool Conversion::draw(ConversionHost &host)
     job.pageFiles = m_plan->writesPageFiles(m_pageCount);
     job.pageCount = m_pageCount;
     job.stop = &m_stop;
-    job.pdfInterpreterOptions = ChoosePdfInterpreter();
     if (progress)
         job.progress = [progress](int done, int total) { progress->pagesRendered(done, total); };
     const QStringList staged = host.renderPrintFile(job, &error);

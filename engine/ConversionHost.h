@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/interpreter/RenderJob.h"
 #include "platform/automation/Automation.h"
 
 #include <QString>
@@ -35,10 +36,12 @@ public:
     void clearFailure() { m_lastFailure.clear(); }
     const QString &lastFailure() const { return m_lastFailure; }
 
-    // Draws a printed file (the office's PDF) as `job` says and gives the staged files in page
-    // order; empty, with `error` in words for the user, when it could not. A run calls it on a
-    // thread of its own while the office prints the next presentation, so it leaves the host's
-    // state alone.
+    // Renders a printed file (the office's PDF) into the staging folder of `job` with the PDF
+    // interpreter that draws it right (PdfInterpreterChoice, which fills pdfInterpreterOptions;
+    // the log hears once when neither does) and, when the job has no progress of its own, with
+    // presentationProgress. Gives the staged files in page order; empty on failure or stop, with
+    // `error` in words for the user. A run calls it on a thread of its own while the office
+    // prints the next presentation, so it leaves the host's state alone.
     virtual QStringList renderPrintFile(const RenderJob &job, QString *error);
 
     // Ends the work under way (a list or a batch) at once, from any thread: the progress

@@ -25,9 +25,7 @@ ConversionRun::ConversionRun(ConversionHost &host, ConversionStop &stop)
     , m_folder(runFolderPattern())
     , m_queue(host)
 {
-    if (m_folder.isValid())
-        m_stop.setStopFile(m_folder.filePath(u"stop"_s));
-    // The office's call under way is abandoned at once; the interpreter sees the stop file.
+    // The office's call under way is abandoned at once; the interpreter's processes see the flag.
     m_stop.onRequest([] { platform::automation::AbandonCurrentCall(); });
     m_host.setStopUnderWay(&m_stop);
 }

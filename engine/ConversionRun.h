@@ -12,7 +12,7 @@ class ConversionStop;
 struct ConversionRequest;
 
 // One run of conversions, a command-line batch or the window's list: its private folder for the
-// print files and the stop file, its office (started on demand and quit at the end), its queue,
+// print files, its office (started on demand and quit at the end), its queue,
 // and the stop that ends it. While it lasts, the host's stopWorkUnderWay() reaches its stop.
 class ConversionRun
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -8,8 +7,8 @@
 
 // The stop of one conversion, or of one batch or list of them: whoever holds it can end exactly
 // that work and nothing else. request() may come from any thread (a signal thread, the progress
-// dialog): it sets the flag, makes the stop file that the interpreter runs of this work look for
-// after each page, and calls what was registered to abandon the office's call under way.
+// dialog): it sets the flag, which the steps and the interpreter processes of this work look at,
+// and calls what was registered to abandon the office's call under way.
 class ConversionStop
 {
 public:
@@ -20,18 +19,12 @@ public:
     void request();
     bool isRequested() const { return m_requested.load(); }
 
-    // The file whose existence ends the interpreter runs of this work; empty until set. It lives
-    // in the work's own run folder, and request() creates it.
-    void setStopFile(const QString &path);
-    QString stopFile() const;
-
     // Called by request(), at once when the stop was requested already; for example the office
     // session's abandon of the call under way. Handlers must be safe from any thread.
     void onRequest(std::function<void()> handler);
 
 private:
     std::atomic<bool> m_requested{false};
-    mutable std::mutex m_mutex;
-    QString m_stopFile;
+    std::mutex m_mutex;
     std::vector<std::function<void()>> m_handlers;
 };

@@ -3,11 +3,7 @@
 #include "engine/interpreter/CModule.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QStringList>
-#include <atomic>
-#include <functional>
-#include <mutex>
+#include <QString>
 
 // The entry points of the interpreter library (Ghostscript's gsapi interface). Thirteen are bound
 // in this order, and binding stops at the first one the library lacks; setArgEncoding is looked
@@ -37,23 +33,11 @@ struct InterpreterEntryPoints
     int (*setArgEncoding)(void *instance, int encoding) = nullptr;
 };
 
-// True while an interpreter instance exists in this process; no second one is made meanwhile.
-extern std::atomic<bool> interpreterInstanceLive;
-
-// Threads that make interpreter instances take turns through this lock, so that one waits for the
-// other instead of failing: a list renders one presentation while the office prints the next, and
-// that print ends with an interpreter run of its own. Held for the instance's whole life.
-[[nodiscard]] std::unique_lock<std::mutex> TakeInterpreterTurn();
-
-// The arguments, to go right before the file to run, that tell of every page drawn and end the
-// run after the page it is drawing once `stopFile` exists (no stop for an empty name). The
-// library's poll callback is called on Windows builds only, so the run itself looks for the
-// file after each page.
-QStringList StopCheckArguments(const QString &stopFile);
-
-// One interpreter instance over a freshly loaded library, made for one run and destroyed after
-// it. The interpreter never reads input (its standard input is at end of file) and everything it
-// prints is thrown away.
+// One interpreter instance over a freshly loaded library. The instance is made here but never run
+// in this process: every run takes a copy of it into a child process of its own (see
+// InterpreterProcess), which a stop can end at once, even in the middle of a long page. The
+// interpreter never reads input (its standard input is at end of file) and everything it prints
+// is thrown away. Any number of these may live at once, on any threads.
 class CAPI : public CModule
 {
 public:
@@ -71,21 +55,12 @@ public:
     // encoding of the system (which is UTF-8 on any current Linux).
     QByteArray narrowArgument(const QString &text) const;
 
-    // Runs the interpreter over `arguments` (the first one is the program name) and empties them,
-    // whatever the outcome, then ends the interpreter so that every output file is complete:
-    // the PostScript and PDF writers finish their file only then. Gives the interpreter's result;
-    // negative is a failure. An instance runs once. With the stop check's arguments in the run,
-    // `pageDone` is called on this thread after each page drawn.
-    int runArguments(const std::function<void()> &pageDone = {});
-
-    // The argument strings of the coming run, owned by the object.
-    QList<QByteArray> arguments;
+    // The instance that runs copy; null when it could not be made.
+    void *instance() const { return m_instance; }
 
 private:
     void *m_instance = nullptr;
     bool m_ready = false;
-    bool m_exited = false;
-    bool m_ownsLiveFlag = false;
     bool m_utf8Arguments = false;
     InterpreterEntryPoints m_entry;
 };

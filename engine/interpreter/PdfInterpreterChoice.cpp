@@ -1,6 +1,8 @@
 #include "engine/interpreter/PdfInterpreterChoice.h"
 
+#include "engine/ConversionStop.h"
 #include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/InterpreterProcess.h"
 #include "engine/interpreter/RenderPrintFile.h"
 #include "shell/FolderHelpers.h"
 
@@ -8,8 +10,7 @@
 #include <QTemporaryDir>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
-#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -23,9 +24,6 @@ struct Rgb
 };
 
 constexpr Rgb probeColourDrawnRight{204, 235, 245};
-
-std::mutex choiceMutex;
-std::optional<QStringList> chosenOptions;
 
 // The pixel at (x, y) of a binary PPM ("P6") image, if it has one.
 std::optional<Rgb> ppmPixel(const QByteArray &image, int x, int y)
@@ -73,21 +71,9 @@ bool closeTo(const Rgb &a, const Rgb &b)
            std::abs(a.blue - b.blue) <= tolerance;
 }
 
-// Draws the probe at 72 dpi with `options` and says whether its centre has the right colour.
-bool drawsProbeRight(const QString &folder, const QStringList &options)
+// Whether the probe drawn into `image` has the right colour at its centre.
+bool drawnRight(const QString &image)
 {
-    CAPI interpreter;
-    if (!interpreter.hasInstance())
-        return false;
-    const QString pdf = folder + u"/probe.pdf"_s;
-    const QString image = folder + u"/probe.ppm"_s;
-    QFile::remove(image);
-    QStringList arguments = FixedInterpreterArguments(interpreter.includePath) + options;
-    arguments << u"-sDEVICE=ppmraw"_s << u"-r72"_s << u"-sOutputFile="_s + image << pdf;
-    for (const QString &argument : arguments)
-        interpreter.arguments.append(interpreter.narrowArgument(argument));
-    if (interpreter.runArguments() < 0)
-        return false;
     QFile file(image);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -95,37 +81,71 @@ bool drawsProbeRight(const QString &folder, const QStringList &options)
     return centre && closeTo(*centre, probeColourDrawnRight);
 }
 
-QStringList probe()
-{
-    const QString privateFolder = GetTempFolder();
-    if (privateFolder.isEmpty())
-        return {};
-    QTemporaryDir folder(privateFolder + u"probe-XXXXXX"_s);
-    QFile pdf(folder.filePath(u"probe.pdf"_s));
-    if (!folder.isValid() || !pdf.open(QIODevice::WriteOnly) ||
-        pdf.write(TransparencyGroupProbePdf()) < 0 || !pdf.flush())
-        return {};
-    pdf.close();
-    const QStringList legacy{u"-dNEWPDF=false"_s};
-    if (!drawsProbeRight(folder.path(), {}) && drawsProbeRight(folder.path(), legacy))
-        return legacy;
-    return {};
-}
+const QStringList legacyInterpreter{u"-dNEWPDF=false"_s};
 
 } // namespace
 
-QStringList ChoosePdfInterpreter()
+std::optional<QStringList> PdfInterpreterChoice::choose(const ConversionStop *stop)
 {
-    const std::lock_guard lock(choiceMutex);
-    if (!chosenOptions)
-        chosenOptions = probe();
-    return *chosenOptions;
+    // Held through the probe, so that a second conversion waits for its answer instead of
+    // drawing it again.
+    const std::lock_guard lock(m_mutex);
+    if (m_options)
+        return m_options;
+    const QString privateFolder = GetTempFolder();
+    if (privateFolder.isEmpty())
+        return QStringList();
+    QTemporaryDir folder(privateFolder + u"probe-XXXXXX"_s);
+    const QString pdf = folder.filePath(u"probe.pdf"_s);
+    QFile pdfFile(pdf);
+    if (!folder.isValid() || !pdfFile.open(QIODevice::WriteOnly) ||
+        pdfFile.write(TransparencyGroupProbePdf()) < 0 || !pdfFile.flush())
+        return QStringList();
+    pdfFile.close();
+    CAPI interpreter;
+    if (!interpreter.hasInstance())
+        return QStringList();
+
+    // The default interpreter and the legacy one draw at once, at 72 dpi.
+    const QStringList images{u"default.ppm"_s, u"legacy.ppm"_s};
+    QList<InterpreterRun> runs;
+    for (const QString &image : images) {
+        QStringList arguments = FixedInterpreterArguments(interpreter.includePath);
+        if (image == images.last())
+            arguments << legacyInterpreter;
+        arguments << u"-sDEVICE=ppmraw"_s << u"-r72"_s << u"-sOutputFile="_s + image;
+        InterpreterRun run{{}, pdf, folder.path()};
+        for (const QString &argument : std::as_const(arguments))
+            run.arguments.append(interpreter.narrowArgument(argument));
+        runs.append(run);
+    }
+    const bool ran = !RunInterpreterProcesses(interpreter, runs, stop, {}, nullptr).isEmpty();
+    if (stop && stop->isRequested())
+        return std::nullopt;
+    if (!ran)
+        return QStringList();
+    if (drawnRight(folder.filePath(images.first()))) {
+        m_options = QStringList();
+    } else if (drawnRight(folder.filePath(images.last()))) {
+        m_options = legacyInterpreter;
+    } else {
+        m_options = QStringList();
+        m_note = u"Neither of Ghostscript's PDF interpreters draws transparency groups right: "
+                 u"semi-transparent fills may come out grey or black."_s;
+    }
+    return m_options;
 }
 
-QStringList ChosenPdfInterpreterOptions()
+QString PdfInterpreterChoice::takeNote()
 {
-    const std::lock_guard lock(choiceMutex);
-    return chosenOptions.value_or(QStringList());
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_note, QString());
+}
+
+PdfInterpreterChoice &PdfInterpreterChoice::processChoice()
+{
+    static PdfInterpreterChoice choice;
+    return choice;
 }
 
 QByteArray TransparencyGroupProbePdf()

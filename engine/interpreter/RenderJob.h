@@ -10,7 +10,7 @@
 class ConversionStop;
 
 // How far a render has come: `done` pages of `total` drawn (total 0 when not known). Called on
-// any of the render's threads, one call at a time.
+// the thread that runs the render.
 using RenderProgress = std::function<void(int done, int total)>;
 
 // One render of one conversion: the printed file drawn into files of one format inside a staging
@@ -29,9 +29,9 @@ struct RenderJob
     bool pageFiles = false;
     // The pages of printFile, counted before drawing; 0 when not known.
     int pageCount = 0;
-    // Ends the render after the page being drawn; null for none.
+    // Ends the render at once, even in the middle of a page; null for none.
     const ConversionStop *stop = nullptr;
-    // Options that choose the PDF interpreter (ChoosePdfInterpreter).
+    // Options that choose the PDF interpreter (PdfInterpreterChoice; ConversionHost fills them).
     QStringList pdfInterpreterOptions;
     RenderProgress progress;
 };

@@ -5,15 +5,18 @@
 #include "engine/SettingsCheck.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/DeviceTables.h"
-#include "engine/interpreter/PdfInterpreterChoice.h"
+#include "engine/interpreter/InterpreterProcess.h"
+#include "platform/ReplacingFile.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,102 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+bool stopRequested(const RenderJob &job)
+{
+    return job.stop && job.stop->isRequested();
+}
+
+QString stoppedText()
+{
+    return u"The conversion was stopped."_s;
+}
+
+// The process that draws the span from page `first` numbers its pages from 1 after this.
+QString spanPrefix(int first)
+{
+    return u"part"_s + QString::number(first) + u'_';
+}
+
+// The file name that the process drawing the span from `first` writes: its page files, or the
+// one output file.
+QString spanFileName(int first, bool pageFiles, const QString &extension)
+{
+    if (pageFiles)
+        return spanPrefix(first) + u"%04d"_s + extension;
+    return u"output"_s + extension;
+}
+
+QString numbered(const QString &prefix, int number, const QString &extension)
+{
+    return prefix + u"%1"_s.arg(number, 4, 10, QLatin1Char('0')) + extension;
+}
+
+// Whether `folder` takes no more data: a small file is written and synced there. The files of the
+// failed run are still in place, so a disk that it filled is full still.
+bool folderIsFull(const QString &folder)
+{
+    QByteArray name = QFile::encodeName(folder + u"/.space-XXXXXX"_s);
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return errno == ENOSPC || errno == EDQUOT;
+    const QByteArray block(64 * 1024, '\0');
+    ssize_t written;
+    do
+        written = ::write(fd, block.constData(), static_cast<size_t>(block.size()));
+    while (written < 0 && errno == EINTR);
+    int failure = written < 0 ? errno : written < block.size() ? ENOSPC : 0;
+    if (failure == 0 && fsync(fd) != 0)
+        failure = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return failure == ENOSPC || failure == EDQUOT;
+}
+
+// Why a run failed, in words: a full disk says so, other codes keep their names.
+QString runFailureText(int code, const QString &staging)
+{
+    if (folderIsFull(staging))
+        return platform::cannotWriteText(QFileInfo(staging).absolutePath(), ENOSPC);
+    return u"Ghostscript could not render the printed file: error %1."_s.arg(describeResult(code));
+}
+
+// Gives the staged files their names, in page order: the spans' pages renumbered to the pages
+// they are. Every counted page must be there and hold something.
+QStringList collectStagedFiles(const RenderJob &job, const RenderPlan &plan, const QString &staging,
+                               const QString &extension, QString *error)
+{
+    const auto nonEmpty = [](const QString &path) { return QFileInfo(path).size() > 0; };
+    if (!job.pageFiles) {
+        const QString output = staging + u"/output"_s + extension;
+        if (!nonEmpty(output)) {
+            setError(error, u"Ghostscript finished without writing an image."_s);
+            return {};
+        }
+        return {output};
+    }
+    QStringList pages;
+    for (const auto &[first, last] : plan.spans) {
+        const QString prefix = staging + u'/' + spanPrefix(first);
+        const int expected = first > 0 ? last - first + 1 : -1;
+        for (int number = 1; expected < 0 || number <= expected; ++number) {
+            const QString drawn = numbered(prefix, number, extension);
+            if (!QFileInfo::exists(drawn) && expected < 0)
+                break;
+            const QString page = numbered(staging + u"/page_"_s, pages.size() + 1, extension);
+            if (!nonEmpty(drawn) || !QFile::rename(drawn, page)) {
+                setError(error, pages.isEmpty() && expected < 0
+                                    ? u"Ghostscript finished without writing an image."_s
+                                    : u"Ghostscript finished without writing every page."_s);
+                return {};
+            }
+            pages.append(page);
+        }
+    }
+    if (pages.isEmpty())
+        setError(error, u"Ghostscript finished without writing an image."_s);
+    return pages;
 }
 
 } // namespace
@@ -138,61 +237,113 @@ int CountPdfPages(const QString &path)
     return pages;
 }
 
+RenderPlan PlanRender(int pageCount, bool pageFiles, int cores)
+{
+    cores = std::max(1, cores);
+    if (!pageFiles || pageCount <= 0)
+        return {{{0, 0}}, cores};
+    const int processes = std::min(cores, pageCount);
+    RenderPlan plan;
+    plan.threadsPerProcess = std::max(1, cores / processes);
+    // The first pageCount % processes spans take one page more.
+    int first = 1;
+    for (int index = 0; index < processes; ++index) {
+        const int size = pageCount / processes + (index < pageCount % processes ? 1 : 0);
+        plan.spans.append({first, first + size - 1});
+        first += size;
+    }
+    return plan;
+}
+
 QStringList RenderPrintFile(const RenderJob &job, QString *error)
 {
     if (job.printFile.isEmpty() || job.stagingFolder.isEmpty()) {
-        setError(error, u"No printed file or no output folder was given."_s);
+        setError(error, u"No printed file or no staging folder was given."_s);
         return {};
     }
-    const auto turn = TakeInterpreterTurn();
+    // Without a device the interpreter would pick its default one, a window on the screen.
+    if (!isValidOutputFormat(job.format)) {
+        setError(error, u"The format %1 names no output format."_s.arg(int(job.format)));
+        return {};
+    }
+    if (stopRequested(job)) {
+        setError(error, stoppedText());
+        return {};
+    }
+    const int pageCount = job.pageCount > 0 ? job.pageCount : CountPdfPages(job.printFile);
+    // The interpreter would write every page into the one file, one after the other, and no
+    // viewer could show more than the first.
+    if (!job.pageFiles && pageCount > 1 && HoldsOnePicture(job.format)) {
+        setError(error, u"Every page of this format needs a file of its own."_s);
+        return {};
+    }
     CAPI interpreter;
-    if (!interpreter.hasInstance()) {
+    // An instance whose streams could not be taken over is not run.
+    if (!interpreter.isReady()) {
         setError(error, u"The Ghostscript interpreter could not be started."_s);
         return {};
     }
-    // The interpreter reads its output name as a pattern: a plain name in a folder whose every
-    // '%' is doubled is written exactly so.
-    QString folder = QFileInfo(job.stagingFolder).absoluteFilePath() + u'/';
-    folder.replace(u'%', u"%%"_s);
-    const QString extension = OutputExtensions()[job.format];
-    const QString outputName = folder + (job.pageFiles ? u"page_%04d"_s : u"output"_s) + extension;
-    const int formatCode = job.format + 1;
-    QString argumentError;
-    // An absolute input path never starts with '-', '@' or '%', which the interpreter would read
-    // as an option, an argument file or a device.
-    QStringList arguments = BuildInterpreterArguments(
-        QFileInfo(job.printFile).absoluteFilePath(), outputName, formatCode,
-        interpreter.includePath, job.settings, &argumentError, job.pdfInterpreterOptions);
-    if (arguments.isEmpty()) {
-        setError(error, argumentError);
+
+    const QString staging = QFileInfo(job.stagingFolder).absoluteFilePath();
+    if (!QFileInfo(staging).isDir()) {
+        setError(error, u"The folder %1 cannot be used for the pages."_s.arg(staging));
         return {};
     }
-    const QString input = arguments.takeLast();
-    if (RasterResolution(formatCode, job.settings) > 0)
-        arguments << u"-dNumRenderingThreads=%1"_s.arg(std::max(1, QThread::idealThreadCount()));
-    arguments << StopCheckArguments(job.stop ? job.stop->stopFile() : QString()) << input;
-    for (const QString &argument : arguments)
-        interpreter.arguments.append(interpreter.narrowArgument(argument));
-    std::function<void()> pageDone;
-    if (job.progress)
-        pageDone = [&job, done = 0]() mutable { job.progress(++done, job.pageCount); };
-    const int result = interpreter.runArguments(pageDone);
-    if (job.stop && job.stop->isRequested()) {
-        setError(error, u"The conversion was stopped."_s);
+    if (!QFileInfo(job.printFile).isReadable()) {
+        setError(error, u"The printed file %1 cannot be read."_s.arg(job.printFile));
         return {};
     }
-    if (result < 0) {
-        setError(error, u"Ghostscript could not render the printed file: error %1."_s.arg(
-                            describeResult(result)));
+    const QString extension = OutputExtensions().at(job.format);
+    const RenderPlan plan =
+        PlanRender(pageCount, job.pageFiles, std::max(1, QThread::idealThreadCount()));
+    const bool raster = RasterResolution(job.format + 1, job.settings) > 0;
+    QList<InterpreterRun> runs;
+    for (const auto &[first, last] : plan.spans) {
+        QString argumentError;
+        // A plain name of ours in the staging folder, which the run works in.
+        QStringList arguments = BuildInterpreterArguments(
+            QString(), spanFileName(first, job.pageFiles, extension), job.format + 1,
+            interpreter.includePath, job.settings, &argumentError, job.pdfInterpreterOptions);
+        if (arguments.isEmpty()) {
+            setError(error, argumentError);
+            return {};
+        }
+        if (plan.spans.size() > 1)
+            arguments << u"-dFirstPage=%1"_s.arg(first) << u"-dLastPage=%1"_s.arg(last);
+        // Every band thread draws bands of its own page; with smoothing drawing is the larger
+        // part of the time.
+        if (raster)
+            arguments << u"-dNumRenderingThreads=%1"_s.arg(plan.threadsPerProcess);
+        InterpreterRun run{{}, job.printFile, staging};
+        for (const QString &argument : std::as_const(arguments))
+            run.arguments.append(interpreter.narrowArgument(argument));
+        run.arguments << PageDoneArguments();
+        runs.append(run);
+    }
+
+    int pagesDone = 0;
+    const auto pageDone = [&job, &pagesDone, pageCount] {
+        ++pagesDone;
+        if (job.progress)
+            job.progress(pagesDone, pageCount);
+    };
+    const QList<InterpreterRunResult> results =
+        RunInterpreterProcesses(interpreter, runs, job.stop, pageDone, error);
+    if (stopRequested(job)) {
+        setError(error, stoppedText());
         return {};
     }
-    QStringList written;
-    for (const QFileInfo &file :
-         QDir(job.stagingFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (file.size() > 0)
-            written.append(file.absoluteFilePath());
+    if (results.isEmpty())
+        return {};
+    for (const InterpreterRunResult &result : results) {
+        if (!result.finished) {
+            setError(error, u"Ghostscript ended unexpectedly while drawing the pages."_s);
+            return {};
+        }
+        if (result.code < 0) {
+            setError(error, runFailureText(result.code, staging));
+            return {};
+        }
     }
-    if (written.isEmpty())
-        setError(error, u"Ghostscript finished without writing an image."_s);
-    return written;
+    return collectStagedFiles(job, plan, staging, extension, error);
 }

@@ -3,11 +3,10 @@
 #include "engine/interpreter/RenderJob.h"
 #include "settings/ConversionSettings.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
-
-class CAPI;
+#include <utility>
 
 // The first argument of every run. The interpreter takes the first argument as its program name,
 // so the include folders follow it instead of being lost in that place.
@@ -42,11 +41,29 @@ QStringList BuildInterpreterArguments(const QString &printFilePath, const QStrin
                                       QString *error = nullptr,
                                       const QStringList &pdfInterpreterOptions = {});
 
-// Draws `job.printFile` into files of its format in `job.stagingFolder`, with its settings, its
-// PDF interpreter options and its stop: "page_0001<ext>", "page_0002<ext>" ... with page files,
-// else one file "output<ext>". Gives the files written, in page order; empty, with `error` in
-// words for the user, when the run failed or was stopped.
-QStringList RenderPrintFile(const RenderJob &job, QString *error);
+// Renders `job.printFile` into the files of `job.format` inside `job.stagingFolder`, and nowhere
+// else: with `job.pageFiles` "page_0001<ext>", "page_0002<ext>" ... (four digits or more), else
+// the one file "output<ext>". The pages are drawn on every core (see RenderPlan). Gives the files
+// written, in page order; empty when the render failed or was stopped, and then `error` says why
+// in words for the user. A stopped render ends within a fraction of a second, even in the middle
+// of a page, and may leave parts of pages in the staging folder, which the caller removes.
+QStringList RenderPrintFile(const RenderJob &job, QString *error = nullptr);
+
+// How the pages of one render are shared out over interpreter processes.
+struct RenderPlan
+{
+    // The first and last page (from 1) that each process draws, in page order; one span 0..0
+    // draws every page in one process.
+    QList<std::pair<int, int>> spans;
+    // The band threads each process draws with.
+    int threadsPerProcess = 1;
+};
+
+// With page files, `pageCount` pages go to `cores` processes in spans as even as can be, one page
+// at least each, and the cores left over give band threads. A single file holding every page (a
+// multi-page TIFF or PostScript file) cannot be written in parts: one process draws it, with a
+// band thread on every core.
+RenderPlan PlanRender(int pageCount, bool pageFiles, int cores);
 
 // The pages of a PDF file as the office writes it (one page object each); 0 when it is no PDF or
 // cannot be read.

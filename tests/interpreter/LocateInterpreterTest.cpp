@@ -169,7 +169,6 @@ TEST_F(LocateInterpreterTest, ConstructionWithoutAnyLibraryTellsTheUser)
     EXPECT_EQ(prompt.requests()[0].text, u"LoadModule failed."_s);
     EXPECT_EQ(prompt.requests()[0].caption, u"Slidemint"_s);
     EXPECT_EQ(prompt.requests()[0].buttons, platform::PromptButtons::Ok);
-    EXPECT_FALSE(interpreterInstanceLive);
 }
 
 } // namespace

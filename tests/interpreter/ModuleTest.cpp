@@ -1,4 +1,7 @@
+#include "engine/ConversionHost.h"
+#include "engine/ConversionStop.h"
 #include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPrintFile.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ghostscript/GhostscriptDiscovery.h"
@@ -8,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace interpretertest;
@@ -18,51 +23,53 @@ namespace {
 const QString fakeLibrary = QStringLiteral(FAKEGS_FULL_PATH);
 const QString fakeWithoutRunFile = QStringLiteral(FAKEGS_WITHOUT_RUN_FILE_PATH);
 
-// Drives CAPI against the stand-in library named in the driver configuration. The test keeps
-// its own handle on the library so that the record of calls outlives each CAPI.
+// Drives CAPI and the render against the stand-in library named in the driver configuration.
+// The stand-in records its calls, in this process and in the render's child processes, in one
+// file.
 class ModuleTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         platform::ghostscript::overrideSearchFolders({});
-        useLibrary(fakeLibrary);
+        useDriverConfiguration(fakeLibrary, u"/inc:/fonts"_s);
+        m_log = testsupport::sandboxRoot() + u"/fakegs.log"_s;
+        qputenv("FAKEGS_LOG", QFile::encodeName(m_log));
+        SetDefaultSettings();
+        m_input = testsupport::sandboxRoot() + u"/in.ps"_s;
+        testsupport::writeFile(m_input, "%!PS\n");
+        m_staging = testsupport::sandboxRoot() + u"/out/.staging 100%"_s;
+        QDir().mkpath(m_staging);
     }
 
-    void useLibrary(const QString &path)
-    {
-        useDriverConfiguration(path, u"/inc:/fonts"_s);
-        ASSERT_TRUE(m_observer.load(path)) << m_observer.errorString().toStdString();
-    }
+    QString calls() const { return QString::fromUtf8(testsupport::readFile(m_log)); }
 
-    // Renders `input` into a fresh staging folder as a conversion does, with the settings of the
-    // process; gives the staged files.
-    static QStringList render(const QString &input, int formatCode, QString *error = nullptr,
-                              const QString &stagingFolder = {})
+    // A job over the stand-in's input into the empty staging folder.
+    RenderJob job(OutputFormat format = FormatPng, bool pageFiles = true) const
     {
         RenderJob job;
-        job.printFile = input;
-        job.format = static_cast<OutputFormat>(formatCode - 1);
+        job.printFile = m_input;
+        job.format = format;
         job.settings = ConversionSettings();
-        job.stagingFolder =
-            stagingFolder.isEmpty() ? testsupport::sandboxRoot() + u"/staging"_s : stagingFolder;
-        QDir(job.stagingFolder).removeRecursively();
-        QDir().mkpath(job.stagingFolder);
-        job.pageFiles = true;
-        QString ignored;
-        return RenderPrintFile(job, error ? error : &ignored);
+        job.stagingFolder = m_staging;
+        job.pageFiles = pageFiles;
+        return job;
     }
 
-    QString calls() const
-    {
-        using CallsFunction = const char *(*)();
-        auto function = reinterpret_cast<CallsFunction>(m_observer.resolve("fakegs_calls"));
-        return function ? QString::fromUtf8(function()) : QString();
-    }
+    QStringList staged() const { return QDir(m_staging).entryList(QDir::Files | QDir::Hidden); }
 
-    platform::DynamicLibrary m_observer;
+    QString m_log;
+    QString m_input;
+    QString m_staging;
     testsupport::RecordingPrompt m_prompt;
 };
+
+// Waits until `path` exists, or `thread` has ended without making it.
+void waitForFile(const QString &path, const QThread &thread)
+{
+    while (!QFile::exists(path) && !thread.isFinished())
+        QThread::msleep(5);
+}
 
 TEST_F(ModuleTest, ConstructsSilencesAndTearsDownInOrder)
 {
@@ -70,7 +77,6 @@ TEST_F(ModuleTest, ConstructsSilencesAndTearsDownInOrder)
         CAPI interpreter;
         EXPECT_TRUE(interpreter.hasInstance());
         EXPECT_TRUE(interpreter.isReady());
-        EXPECT_TRUE(interpreterInstanceLive);
         EXPECT_EQ(interpreter.libraryPath, fakeLibrary);
         EXPECT_EQ(interpreter.includePath, u"/inc:/fonts"_s);
         EXPECT_TRUE(interpreter.entryPoints().runFile && interpreter.entryPoints().exit);
@@ -80,13 +86,12 @@ TEST_F(ModuleTest, ConstructsSilencesAndTearsDownInOrder)
                            u"set_arg_encoding 1\n"_s);
     }
     EXPECT_TRUE(calls().endsWith(u"set_arg_encoding 1\nexit\ndelete_instance\n"_s));
-    EXPECT_FALSE(interpreterInstanceLive);
     EXPECT_TRUE(m_prompt.requests().isEmpty());
 }
 
 TEST_F(ModuleTest, MissingEntryPointStopsBindingThere)
 {
-    useLibrary(fakeWithoutRunFile);
+    useDriverConfiguration(fakeWithoutRunFile);
     CAPI interpreter;
     const InterpreterEntryPoints &bound = interpreter.entryPoints();
     EXPECT_TRUE(bound.newInstance && bound.deleteInstance && bound.setStdio && bound.setPoll &&
@@ -96,33 +101,20 @@ TEST_F(ModuleTest, MissingEntryPointStopsBindingThere)
     EXPECT_FALSE(bound.runFile);
     EXPECT_FALSE(bound.exit);
     EXPECT_FALSE(interpreter.hasInstance());
-    EXPECT_FALSE(interpreterInstanceLive);
     EXPECT_EQ(calls(), QString());
     EXPECT_TRUE(m_prompt.requests().isEmpty());
 }
 
-TEST_F(ModuleTest, OneInstanceAtATime)
+// Every conversion draws on instances of its own, so instances on several threads live at once.
+TEST_F(ModuleTest, InstancesLiveSideBySide)
 {
     auto first = std::make_unique<CAPI>();
-    ASSERT_TRUE(first->hasInstance());
-    const QString callsOfFirst = calls();
-    {
-        CAPI second;
-        EXPECT_FALSE(second.hasInstance());
-        EXPECT_FALSE(second.moduleHandle.isLoaded());
-        EXPECT_TRUE(second.libraryPath.isEmpty());
-        EXPECT_TRUE(render(u"/in.ps"_s, 4).isEmpty());
-    }
-    EXPECT_EQ(calls(), callsOfFirst);
-    // The refused object does not clear the flag of the one that lives.
-    EXPECT_TRUE(interpreterInstanceLive);
-    CAPI third;
-    EXPECT_FALSE(third.hasInstance());
-
+    CAPI second;
+    EXPECT_TRUE(first->hasInstance());
+    EXPECT_TRUE(second.hasInstance());
     first.reset();
-    EXPECT_FALSE(interpreterInstanceLive);
-    CAPI fourth;
-    EXPECT_TRUE(fourth.hasInstance());
+    CAPI third;
+    EXPECT_TRUE(third.hasInstance());
 }
 
 TEST_F(ModuleTest, FailedInstanceOrStreams)
@@ -131,7 +123,6 @@ TEST_F(ModuleTest, FailedInstanceOrStreams)
     {
         CAPI interpreter;
         EXPECT_FALSE(interpreter.hasInstance());
-        EXPECT_FALSE(interpreterInstanceLive);
     }
     EXPECT_EQ(calls(), u"new_instance caller=null\n"_s);
     qunsetenv("FAKEGS_NO_INSTANCE");
@@ -142,14 +133,15 @@ TEST_F(ModuleTest, FailedInstanceOrStreams)
         CAPI interpreter;
         EXPECT_TRUE(interpreter.hasInstance());
         EXPECT_FALSE(interpreter.isReady());
-        // Unsilenced, the interpreter would print to the terminal: it is not run.
-        interpreter.arguments = {"slidemk"};
-        EXPECT_LT(interpreter.runArguments(), 0);
     }
-    EXPECT_EQ(calls().mid(before), u"new_instance caller=null\n"
-                                   u"set_stdio in=0 out=5 err=6\n"
-                                   u"delete_instance\n"_s);
-    EXPECT_FALSE(interpreterInstanceLive);
+    // Unsilenced, the interpreter would print to the terminal: it is not run.
+    QString error;
+    EXPECT_TRUE(RenderPrintFile(job(), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(calls().contains(u"init_with_args"_s));
+    EXPECT_EQ(calls().mid(before).section(u'\n', 0, 2), u"new_instance caller=null\n"
+                                                        u"set_stdio in=0 out=5 err=6\n"
+                                                        u"delete_instance"_s);
 }
 
 TEST_F(ModuleTest, LibraryThatDoesNotLoadFailsSilently)
@@ -164,47 +156,32 @@ TEST_F(ModuleTest, LibraryThatDoesNotLoadFailsSilently)
     EXPECT_TRUE(m_prompt.requests().isEmpty());
 }
 
-TEST_F(ModuleTest, RenderHandsOverOneVectorAndRefusesAnEmptyRun)
+TEST_F(ModuleTest, RenderHandsOverOneVectorPerRunInAChildProcess)
 {
-    // A '%', blanks and non-Latin letters in the temporary folder, as TMPDIR may give them.
-    const QString temp = testsupport::sandboxRoot() + u"/tmp 100% Ü"_s;
-    QDir().mkpath(temp);
-    qputenv("TMPDIR", QFile::encodeName(temp));
-    const QString input = temp + u"/Übersicht #1.ps"_s;
-    testsupport::writeFile(input, "%!PS\n");
-    SetDefaultSettings();
-    ConversionSettings().bSeparate = 1;
     ConversionSettings().PNGnColors = 3;
-
     QString error;
-    const QString stagingFolder = temp + u"/.slidemint-1-2-staging"_s;
-    QDir().mkpath(stagingFolder);
     // The stand-in accepts the run (result 0) and writes nothing: that is no success.
-    EXPECT_TRUE(render(input, 4, &error, stagingFolder).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(RenderPrintFile(job(), &error).isEmpty());
+    EXPECT_EQ(error, u"Ghostscript finished without writing an image."_s);
 
-    const QString run = calls().section(u'\n', 3, 3);
-    EXPECT_TRUE(run.startsWith(u"init_with_args [slidemk] [-I/inc:/fonts] [-q] [-dNOPAUSE] "
-                               u"[-dSAFER] [-dAutoRotatePages=/All] [-dBATCH] "
-                               u"[-sDEVICE=pngmono] [-r150x150] "_s))
+    const QString run = calls().section(u"init_with_args "_s, 1).section(u'\n', 0, 0);
+    EXPECT_TRUE(run.startsWith(u"[slidemk] [-I/inc:/fonts] [-q] [-dNOPAUSE] [-dSAFER] "
+                               u"[-dAutoRotatePages=/All] [-dBATCH] [-sDEVICE=pngmono] "
+                               u"[-r150x150] "_s))
         << run.toStdString();
-    const QString output = run.section(u"[-sOutputFile="_s, 1).section(u']', 0, 0);
-    EXPECT_TRUE(output.startsWith(QString(stagingFolder).replace(u"%"_s, u"%%"_s)))
-        << output.toStdString();
-    EXPECT_TRUE(output.endsWith(u"/page_%04d.png"_s)) << output.toStdString();
-    EXPECT_TRUE(run.endsWith(u" ["_s + input + u']')) << run.toStdString();
-    // The run ends the interpreter at once; destruction then only deletes the instance.
-    EXPECT_EQ(calls().section(u'\n', 4), u"exit\ndelete_instance\n"_s);
+    // A plain name of ours, in the staging folder that the run works in.
+    EXPECT_TRUE(run.contains(u"[-sOutputFile=part0_%04d.png]"_s)) << run.toStdString();
+    EXPECT_TRUE(run.contains(u"[-dNumRenderingThreads="_s)) << run.toStdString();
+    // The input by its descriptor, which no character of its name can turn into an option.
+    EXPECT_TRUE(run.contains(u"setpagedevice] [-f] [/proc/self/fd/"_s)) << run.toStdString();
+    // The child silences its copy of the instance again, runs it and ends it; this process only
+    // made and deletes the instance.
+    EXPECT_TRUE(calls().contains(u"set_stdio in=0 out=5 err=6\ninit_with_args"_s));
+    EXPECT_TRUE(calls().endsWith(u"exit\nexit\ndelete_instance\n"_s)) << calls().toStdString();
 }
 
 TEST_F(ModuleTest, ResultOfTheRunAndOfItsEnd)
 {
-    SetDefaultSettings();
-    ConversionSettings().bSeparate = 1;
-    const QString input = testsupport::sandboxRoot() + u"/in.ps"_s;
-    testsupport::writeFile(input, "%!PS\n");
-    const QString out = testsupport::sandboxRoot() + u"/out"_s;
-    QDir().mkpath(out);
     qputenv("FAKEGS_WRITE", "1");
     const struct
     {
@@ -220,35 +197,192 @@ TEST_F(ModuleTest, ResultOfTheRunAndOfItsEnd)
         SCOPED_TRACE(testing::Message() << row.initResult << " " << row.exitResult);
         qputenv("FAKEGS_INIT_RESULT", row.initResult);
         qputenv("FAKEGS_EXIT_RESULT", row.exitResult);
-        // What a failed run wrote is never given out as its pages.
-        EXPECT_EQ(render(input, 4, nullptr, out + u"/staging 100%"_s).size(), row.success ? 1 : 0);
+        QDir(m_staging).removeRecursively();
+        QDir().mkpath(m_staging);
+        QString error;
+        const QStringList files = RenderPrintFile(job(), &error);
+        EXPECT_EQ(files,
+                  row.success ? QStringList{m_staging + u"/page_0001.png"_s} : QStringList());
+        if (!row.success) {
+            EXPECT_TRUE(
+                error.startsWith(u"Ghostscript could not render the printed file: error "_s))
+                << error.toStdString();
+        }
     }
 }
 
 TEST_F(ModuleTest, RunsThatAreRefusedBeforeTheInterpreter)
 {
-    SetDefaultSettings();
-    const QString input = testsupport::sandboxRoot() + u"/in.ps"_s;
-    testsupport::writeFile(input, "%!PS\n");
     const struct
     {
         const char *why;
         QString input;
-        QString output;
-        int formatCode;
+        QString staging;
+        int format;
         int pngColours;
+        int pageCount;
+        bool pageFiles;
     } cases[] = {
-        {"no input", QString(), {}, 4, 0},
-        {"hand-edited colour choice", input, {}, 4, 7},
+        {"no input", QString(), m_staging, FormatPng, 0, 1, true},
+        {"no staging folder", m_input, QString(), FormatPng, 0, 1, true},
+        {"format past the last", m_input, m_staging, OutputFormatCount, 0, 1, true},
+        {"hand-edited colour choice", m_input, m_staging, FormatPng, 7, 1, true},
+        {"pages of a PNG in one file", m_input, m_staging, FormatPng, 0, 3, false},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);
         ConversionSettings().PNGnColors = row.pngColours;
+        RenderJob refused = job(static_cast<OutputFormat>(row.format), row.pageFiles);
+        refused.printFile = row.input;
+        refused.stagingFolder = row.staging;
+        refused.pageCount = row.pageCount;
         QString error;
-        EXPECT_TRUE(render(row.input, row.formatCode, &error, row.output).isEmpty());
+        EXPECT_TRUE(RenderPrintFile(refused, &error).isEmpty());
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_FALSE(calls().contains(u"init_with_args"_s));
+}
+
+TEST(RenderPlanTest, PagesAreSharedOutOverTheCores)
+{
+    using Spans = QList<std::pair<int, int>>;
+    const struct
+    {
+        int pages;
+        bool pageFiles;
+        int cores;
+        Spans spans;
+        int threads;
+    } cases[] = {
+        {28, true, 2, {{1, 14}, {15, 28}}, 1},
+        {7, true, 3, {{1, 3}, {4, 5}, {6, 7}}, 1},
+        {1, true, 4, {{1, 1}}, 4}, // one long page: band threads on every core
+        {3, true, 8, {{1, 1}, {2, 2}, {3, 3}}, 2},
+        {5, true, 1, {{1, 5}}, 1},
+        {0, true, 2, {{0, 0}}, 2},   // pages not counted: one process draws them all
+        {30, false, 4, {{0, 0}}, 4}, // one file of every page cannot be written in parts
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(testing::Message() << row.pages << " pages on " << row.cores << " cores");
+        const RenderPlan plan = PlanRender(row.pages, row.pageFiles, row.cores);
+        EXPECT_EQ(plan.spans, row.spans);
+        EXPECT_EQ(plan.threadsPerProcess, row.threads);
+    }
+}
+
+// Each process draws its span of pages into names of its own; they come back renumbered to the
+// pages they are, and every page drawn is reported once.
+TEST_F(ModuleTest, SpansComeBackAsPagesInOrder)
+{
+    qputenv("FAKEGS_WRITE", "1");
+    RenderJob spread = job();
+    spread.pageCount = 5;
+    QList<int> reported;
+    spread.progress = [&reported](int done, int total) {
+        EXPECT_EQ(total, 5);
+        reported.append(done);
+    };
+    QString error;
+    QStringList expected;
+    for (int page = 1; page <= 5; ++page)
+        expected << m_staging + u"/page_000%1.png"_s.arg(page);
+    EXPECT_EQ(RenderPrintFile(spread, &error), expected) << error.toStdString();
+    EXPECT_EQ(staged().size(), 5);
+    EXPECT_EQ(reported, (QList<int>{1, 2, 3, 4, 5}));
+
+    // Pages not counted: whatever the one process drew, in order.
+    QDir(m_staging).removeRecursively();
+    QDir().mkpath(m_staging);
+    qputenv("FAKEGS_PAGES", "2");
+    spread.pageCount = 0;
+    spread.progress = {};
+    EXPECT_EQ(RenderPrintFile(spread, &error),
+              (QStringList{m_staging + u"/page_0001.png"_s, m_staging + u"/page_0002.png"_s}));
+}
+
+// A crash of the library on a hostile file ends its child process only.
+TEST_F(ModuleTest, ACrashOfTheInterpreterIsAFailedRun)
+{
+    qputenv("FAKEGS_CRASH", "1");
+    QString error;
+    EXPECT_TRUE(RenderPrintFile(job(), &error).isEmpty());
+    EXPECT_EQ(error, u"Ghostscript ended unexpectedly while drawing the pages."_s);
+}
+
+// A stop ends the run under way at once, whatever it is drawing, and leaves no process behind.
+TEST_F(ModuleTest, AStopEndsTheDrawingProcess)
+{
+    const QString drawing = testsupport::sandboxRoot() + u"/drawing"_s;
+    qputenv("FAKEGS_HANG", QFile::encodeName(drawing));
+    ConversionStop stop;
+    RenderJob stopped = job();
+    stopped.stop = &stop;
+    QString error;
+    QStringList files{u"unset"_s};
+    std::unique_ptr<QThread> run(
+        QThread::create([&] { files = RenderPrintFile(stopped, &error); }));
+    run->start();
+    waitForFile(drawing, *run);
+    stop.request();
+    ASSERT_TRUE(run->wait());
+    EXPECT_EQ(files, QStringList());
+    EXPECT_EQ(error, u"The conversion was stopped."_s);
+
+    // A stop requested before the render starts draws nothing.
+    qunsetenv("FAKEGS_HANG");
+    QFile::remove(m_log);
+    EXPECT_TRUE(RenderPrintFile(stopped, &error).isEmpty());
+    EXPECT_EQ(error, u"The conversion was stopped."_s);
+    EXPECT_FALSE(calls().contains(u"init_with_args"_s));
+}
+
+// Which PDF interpreter draws the office's PDF right, by the probe's colour.
+TEST_F(ModuleTest, TheProbeChoosesTheInterpreterThatDrawsRight)
+{
+    const struct
+    {
+        const char *drawsRight;
+        QStringList options;
+        bool noted;
+    } cases[] = {
+        {"default", {}, false},
+        {"legacy", {u"-dNEWPDF=false"_s}, false},
+        {"neither", {}, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.drawsRight);
+        qputenv("FAKEGS_PROBE", row.drawsRight);
+        PdfInterpreterChoice choice;
+        EXPECT_EQ(choice.choose(nullptr), row.options);
+        EXPECT_EQ(choice.takeNote().isEmpty(), !row.noted);
+        EXPECT_TRUE(choice.takeNote().isEmpty()); // given once
+        // The answer is kept: the probe is not drawn again.
+        QFile::remove(m_log);
+        qputenv("FAKEGS_PROBE", "neither");
+        EXPECT_EQ(choice.choose(nullptr), row.options);
+        EXPECT_FALSE(calls().contains(u"init_with_args"_s));
+    }
+}
+
+// A probe ended by a stop proves nothing: the next conversion probes again and draws right.
+TEST_F(ModuleTest, AStopDuringTheProbeKeepsNoChoice)
+{
+    const QString drawing = testsupport::sandboxRoot() + u"/drawing"_s;
+    qputenv("FAKEGS_HANG", QFile::encodeName(drawing));
+    PdfInterpreterChoice choice;
+    ConversionStop stop;
+    std::optional<QStringList> stopped{QStringList{u"unset"_s}};
+    std::unique_ptr<QThread> probe(QThread::create([&] { stopped = choice.choose(&stop); }));
+    probe->start();
+    waitForFile(drawing, *probe);
+    stop.request();
+    ASSERT_TRUE(probe->wait());
+    EXPECT_FALSE(stopped.has_value());
+
+    qunsetenv("FAKEGS_HANG");
+    qputenv("FAKEGS_PROBE", "legacy");
+    EXPECT_EQ(choice.choose(nullptr), QStringList{u"-dNEWPDF=false"_s});
+    EXPECT_TRUE(choice.takeNote().isEmpty());
 }
 
 } // namespace

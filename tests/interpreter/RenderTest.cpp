@@ -1,6 +1,5 @@
+#include "engine/ConversionHost.h"
 #include "engine/ConversionStop.h"
-#include "engine/OutputNaming.h"
-#include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPrintFile.h"
 #include "settings/ConversionSettings.h"
@@ -14,7 +13,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -36,55 +36,58 @@ protected:
     RenderTestBase()
     {
         SetDefaultSettings();
-        ConversionSettingsRecord &s = ConversionSettings();
-        s.bSeparate = 1; // a "_%04d" in an output name numbers the pages
+        m_settings = ConversionSettings();
+        ConversionSettingsRecord &s = m_settings;
         s.JPGnResolution = s.TIFFnResolution = s.BMPnResolution = s.PNGnResolution =
             s.PCXnResolution = resolution;
-        m_input = testsupport::sandboxRoot() + u"/in/temp0001.ps"_s;
+        m_input = testsupport::sandboxRoot() + u"/in/print0001.ps"_s;
         testsupport::writeFile(m_input, interpretertest::samplePostScript(pages));
-        m_out = testsupport::sandboxRoot() + u"/out"_s;
-        QDir().mkpath(m_out);
+        m_staging = testsupport::sandboxRoot() + u"/out/.staging"_s;
+        QDir().mkpath(m_staging);
     }
 
-    // Renders `input` as a conversion does, then gives the staged files the names `output`
-    // asks for: page files where it holds "_%04d", else the name itself, or page-file names
-    // after it when a one-picture format got several pages.
-    static bool render(const QString &input, const QString &output, int formatCode, QString *error,
-                       const RenderProgress &progress = {}, const ConversionStop *stop = nullptr)
+    // A render of `input` into the staging folder, emptied first.
+    RenderJob job(OutputFormat format, bool pageFiles, const QString &input = {}) const
     {
-        QTemporaryDir staging(testsupport::sandboxRoot() + u"/staging-XXXXXX"_s);
+        QDir(m_staging).removeRecursively();
+        QDir().mkpath(m_staging);
         RenderJob job;
-        job.printFile = input;
-        job.format = static_cast<OutputFormat>(formatCode - 1);
-        job.settings = ConversionSettings();
-        job.stagingFolder = staging.path();
-        const bool pattern = output.contains(u"_%04d"_s);
-        job.pageFiles = pattern || HoldsOnePicture(job.format);
-        job.pageCount = CountPdfPages(input);
-        job.stop = stop;
-        job.pdfInterpreterOptions = ChoosePdfInterpreter();
-        job.progress = progress;
-        const QStringList staged = RenderPrintFile(job, error);
-        for (qsizetype i = 0; i < staged.size(); ++i) {
-            const QString number = u"%1"_s.arg(i + 1, 4, 10, QChar(u'0'));
-            const QString extension = PathExtension(output);
-            const QString name = pattern ? PageFileName(output, number)
-                                 : staged.size() > 1
-                                     ? output.chopped(extension.size()) + u'_' + number + extension
-                                     : output;
-            QFile::remove(name);
-            QFile::rename(staged[i], name);
-        }
-        return !staged.isEmpty();
+        job.printFile = input.isEmpty() ? m_input : input;
+        job.format = format;
+        job.settings = m_settings;
+        job.stagingFolder = m_staging;
+        job.pageFiles = pageFiles;
+        return job;
     }
 
-    QStringList outputNames() const
+    QStringList render(OutputFormat format, bool pageFiles, QString *error,
+                       const QString &input = {}) const
     {
-        return QDir(m_out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        return RenderPrintFile(job(format, pageFiles, input), error);
     }
 
+    QStringList stagedNames() const
+    {
+        return QDir(m_staging).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // A PDF made by Ghostscript from `postScript`.
+    static QString makePdf(const QString &path, const QByteArray &postScript)
+    {
+        const QString source = path + u".ps"_s;
+        testsupport::writeFile(source, postScript);
+        QProcess gs;
+        gs.start(u"gs"_s,
+                 {u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dSAFER"_s, u"-sDEVICE=pdfwrite"_s,
+                  u"-sOutputFile="_s + QString(path).replace(u'%', u"%%"_s), source});
+        EXPECT_TRUE(gs.waitForFinished(60000) && QFile::exists(path)) << "gs made no PDF";
+        QFile::remove(source);
+        return path;
+    }
+
+    ConversionSettingsRecord m_settings;
     QString m_input;
-    QString m_out;
+    QString m_staging;
 };
 
 struct DeviceCase
@@ -94,9 +97,8 @@ struct DeviceCase
     const char *name; // the device, for the test's name
 };
 
-void setChoice(int formatCode, int index)
+void setChoice(ConversionSettingsRecord &s, int formatCode, int index)
 {
-    ConversionSettingsRecord &s = ConversionSettings();
     qint32 *fields[] = {&s.JPGnColors, &s.TIFFnColors,      &s.BMPnColors,       &s.PNGnColors,
                         &s.PCXnColors, &s.PSnLanguageLevel, &s.EPSnLanguageLevel};
     *fields[formatCode - 1] = index;
@@ -119,22 +121,25 @@ class RenderEveryDeviceTest : public RenderTestBase, public testing::TestWithPar
 TEST_P(RenderEveryDeviceTest, OneFilePerPageOfTheRightKindAndSize)
 {
     const DeviceCase &device = GetParam();
-    setChoice(device.formatCode, device.index);
+    setChoice(m_settings, device.formatCode, device.index);
     const QString extension = QString::fromLatin1(extensions[device.formatCode - 1]);
     QString error;
-    ASSERT_TRUE(render(m_input, m_out + u"/deck_%04d"_s + extension, device.formatCode, &error))
-        << error.toStdString();
+    const QStringList files =
+        render(static_cast<OutputFormat>(device.formatCode - 1), true, &error);
+    ASSERT_FALSE(files.isEmpty()) << error.toStdString();
 
     QStringList expected;
     for (int page = 1; page <= pages; ++page)
-        expected << u"deck_%1"_s.arg(page, 4, 10, QChar(u'0')) + extension;
-    ASSERT_EQ(outputNames(), expected);
+        expected << u"page_%1"_s.arg(page, 4, 10, QChar(u'0')) + extension;
+    ASSERT_EQ(stagedNames(), expected);
+    ASSERT_EQ(files.size(), pages);
+    EXPECT_EQ(files.last(), m_staging + u'/' + expected.last());
 
     const QByteArray kind =
         extension.mid(1).toLatin1().replace("jpg", "jpeg").replace("tif", "tiff");
     for (const QString &name : expected) {
         SCOPED_TRACE(name.toStdString());
-        const QString path = m_out + u'/' + name;
+        const QString path = m_staging + u'/' + name;
         const QByteArray bytes = testsupport::readFile(path);
         const ImageFacts facts = readImageFacts(bytes);
         EXPECT_EQ(facts.kind, kind);
@@ -182,67 +187,66 @@ class RenderTest : public RenderTestBase, public testing::Test
 {
 };
 
-TEST_F(RenderTest, WithoutThePatternEveryPageGoesIntoTheOneFile)
+TEST_F(RenderTest, WithoutPageFilesEveryPageGoesIntoTheOneFile)
 {
     QString error;
-    ASSERT_TRUE(render(m_input, m_out + u"/deck.ps"_s, 6, &error)) << error.toStdString();
-    ASSERT_EQ(outputNames(), QStringList{u"deck.ps"_s});
-    EXPECT_EQ(testsupport::readFile(m_out + u"/deck.ps"_s).count("%%Page:"), pages);
+    ASSERT_EQ(render(FormatPs, false, &error), QStringList{m_staging + u"/output.ps"_s})
+        << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(m_staging + u"/output.ps"_s).count("%%Page:"), pages);
 
-    // A PNG file holds one picture: several pages get page files, never one file of them all.
-    ASSERT_TRUE(render(m_input, m_out + u"/deck.png"_s, 4, &error)) << error.toStdString();
-    EXPECT_EQ(outputNames(), (QStringList{u"deck.ps"_s, u"deck_0001.png"_s, u"deck_0002.png"_s,
-                                          u"deck_0003.png"_s}));
-    EXPECT_EQ(readImageFacts(testsupport::readFile(m_out + u"/deck_0003.png"_s)).kind, "png");
+    ASSERT_EQ(render(FormatTiff, false, &error), QStringList{m_staging + u"/output.tif"_s})
+        << error.toStdString();
+    EXPECT_EQ(readImageFacts(testsupport::readFile(m_staging + u"/output.tif"_s)).kind, "tiff");
 
     // An EPS file holds one page: three pages in one file is a failed run.
-    EXPECT_FALSE(render(m_input, m_out + u"/deck.eps"_s, 7, &error));
+    EXPECT_TRUE(render(FormatEps, false, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(RenderTest, NamesReachTheFileSystemExactly)
+// The staging folder lies beside the destination, so its name is the user's; the interpreter
+// writes exactly there, never to a pipe, a device or an option.
+TEST_F(RenderTest, StagingFolderNamesReachTheFileSystemExactly)
 {
-    // Relative names are taken in the current folder, never as a pipe, device or option.
-    QDir::setCurrent(m_out);
+    const QString root = testsupport::sandboxRoot() + u"/out"_s;
+    QDir::setCurrent(root);
     const QString names[] = {
-        m_out + u"/Q3 100% growth #1 — Übersicht"_s,
-        m_out + u"/100%d 50% off %s %%"_s,
-        m_out + u"/日本語 スライド"_s,
+        root + u"/Q3 100% growth #1 — Übersicht"_s,
+        root + u"/100%d 50% off %s %%"_s,
+        root + u"/日本語 スライド"_s,
         u"|echo piped"_s,
         u"%stdout"_s,
         u"-dNOSAFER @args"_s,
     };
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        const QString absolute = QDir(m_out).absoluteFilePath(name);
+        m_staging = name;
+        const QString absolute = QDir(root).absoluteFilePath(name);
         QString error;
-        ASSERT_TRUE(render(m_input, name + u".tif"_s, 2, &error)) << error.toStdString();
-        EXPECT_TRUE(QFile::exists(absolute + u".tif"_s));
-        ASSERT_TRUE(render(m_input, name + u"_%04d.png"_s, 4, &error)) << error.toStdString();
-        for (int page = 1; page <= pages; ++page)
-            EXPECT_TRUE(QFile::exists(absolute + u"_%1.png"_s.arg(page, 4, 10, QChar(u'0'))));
-        EXPECT_EQ(outputNames().size(), pages + 1);
-        for (const QString &file : outputNames())
-            QFile::remove(m_out + u'/' + file);
+        EXPECT_EQ(render(FormatTiff, false, &error), QStringList{absolute + u"/output.tif"_s})
+            << error.toStdString();
+        const QStringList pagesDrawn = render(FormatPng, true, &error);
+        ASSERT_EQ(pagesDrawn.size(), pages) << error.toStdString();
+        EXPECT_EQ(pagesDrawn.last(), absolute + u"/page_0003.png"_s);
+        EXPECT_EQ(stagedNames().size(), pages);
     }
 }
 
 TEST_F(RenderTest, InputAndTemporaryFolderWithAwkwardNames)
 {
-    const QString temp = testsupport::sandboxRoot() + u"/tmp 100%d #1 — Ü"_s;
+    // A carriage return, a '%', blanks and non-Latin letters in TMPDIR, where the interpreter
+    // keeps its band lists.
+    const QString temp = testsupport::sandboxRoot() + u"/tmp 100%d #1\r— Ü"_s;
     QDir().mkpath(temp);
     qputenv("TMPDIR", QFile::encodeName(temp));
     const QString input = temp + u"/-in 100% #Ü.ps"_s;
     QFile::copy(m_input, input);
     QString error;
-    ASSERT_TRUE(render(input, m_out + u"/deck_%04d.jpg"_s, 1, &error)) << error.toStdString();
-    EXPECT_EQ(outputNames().size(), pages);
+    EXPECT_EQ(render(FormatJpg, true, &error, input).size(), pages) << error.toStdString();
+    EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList{QFileInfo(input).fileName()});
 }
 
 TEST_F(RenderTest, RunsThatWriteNothingFail)
 {
-    // Page files from an earlier run are no output of this one, and stay as they were.
-    testsupport::writeFile(m_out + u"/deck_0001.png"_s, "earlier");
     const struct
     {
         const char *why;
@@ -253,28 +257,18 @@ TEST_F(RenderTest, RunsThatWriteNothingFail)
         {"truncated before the first page ends",
          interpretertest::samplePostScript(pages).left(150)},
         {"not PostScript", "hello world\n"},
+        {"a PDF cut short", "%PDF-1.4\n1 0 obj << /Type /Page >>\n"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);
         testsupport::writeFile(m_input, row.content);
         QString error;
-        EXPECT_FALSE(render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error));
+        EXPECT_TRUE(render(FormatPng, true, &error).isEmpty());
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(outputNames(), QStringList{u"deck_0001.png"_s});
-        EXPECT_EQ(testsupport::readFile(m_out + u"/deck_0001.png"_s), "earlier");
     }
-    // A missing input file.
     QString error;
-    EXPECT_FALSE(render(m_out + u"/missing.ps"_s, m_out + u"/deck_%04d.png"_s, 4, &error));
-}
-
-TEST_F(RenderTest, ExistingPageFilesAreReplaced)
-{
-    testsupport::writeFile(m_out + u"/deck_0002.png"_s, "earlier");
-    QString error;
-    ASSERT_TRUE(render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error)) << error.toStdString();
-    EXPECT_EQ(readImageFacts(testsupport::readFile(m_out + u"/deck_0002.png"_s)).kind, "png");
-    EXPECT_EQ(outputNames().size(), pages);
+    EXPECT_TRUE(render(FormatPng, true, &error, m_staging + u"/missing.ps"_s).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
 }
 
 // The office writes every semi-transparent fill as a form in a transparency group; it must come
@@ -283,20 +277,15 @@ TEST_F(RenderTest, TransparencyGroupsKeepTheColourSetBeforeThem)
 {
     const QString pdf = testsupport::sandboxRoot() + u"/in/group.pdf"_s;
     testsupport::writeFile(pdf, TransparencyGroupProbePdf());
-    ConversionSettings().PNGnResolution = 72;
-    ConversionSettings().bSmoothEdges = 0;
-    const struct
-    {
-        int formatCode;
-        const char *name;
-    } formats[] = {{4, "group.png"}, {3, "group.bmp"}};
-    for (const auto &format : formats) {
-        SCOPED_TRACE(format.name);
-        ConversionSettings().BMPnResolution = 72;
-        const QString output = m_out + u'/' + QString::fromLatin1(format.name);
+    m_settings.PNGnResolution = m_settings.BMPnResolution = 72;
+    m_settings.bSmoothEdges = 0;
+    for (const OutputFormat format : {FormatPng, FormatBmp}) {
+        SCOPED_TRACE(int(format));
+        ConversionHost host;
         QString error;
-        ASSERT_TRUE(render(pdf, output, format.formatCode, &error)) << error.toStdString();
-        const QImage image(output);
+        const QStringList files = host.renderPrintFile(job(format, false, pdf), &error);
+        ASSERT_EQ(files.size(), 1) << error.toStdString();
+        const QImage image(files.first());
         ASSERT_EQ(image.size(), QSize(200, 100));
         const QColor centre = image.pixelColor(100, 50);
         EXPECT_NEAR(centre.red(), 204, 3);
@@ -308,32 +297,56 @@ TEST_F(RenderTest, TransparencyGroupsKeepTheColourSetBeforeThem)
 // The office's PDF is rendered as it stands: every page at its own size and orientation.
 TEST_F(RenderTest, PdfPagesKeepTheirSizes)
 {
-    const QString source = m_out + u"/source.ps"_s;
-    testsupport::writeFile(source, interpretertest::samplePostScript(1, 400, 300) +
-                                       interpretertest::samplePostScript(1, 300, 400));
-    const QString pdf = testsupport::sandboxRoot() + u"/in/deck 50% #1.pdf"_s;
-    QProcess gs;
-    gs.start(u"gs"_s, {u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dSAFER"_s, u"-sDEVICE=pdfwrite"_s,
-                       u"-sOutputFile="_s + QString(pdf).replace(u'%', u"%%"_s), source});
-    ASSERT_TRUE(gs.waitForFinished(60000) && QFile::exists(pdf)) << "gs could not make the PDF";
-    QFile::remove(source);
-
-    ConversionSettings().PNGnResolution = 72;
+    const QString pdf = makePdf(testsupport::sandboxRoot() + u"/in/deck 50% #1.pdf"_s,
+                                interpretertest::samplePostScript(1, 400, 300) +
+                                    interpretertest::samplePostScript(1, 300, 400));
+    m_settings.PNGnResolution = 72;
     QString error;
     // Each page drawn is reported, with the count of the file's pages.
     QList<std::pair<int, int>> reported;
-    ASSERT_TRUE(render(pdf, m_out + u"/page_%04d.png"_s, 4, &error,
-                       [&reported](int done, int total) {
-                           reported.append({done, total});
-                       }))
-        << error.toStdString();
+    RenderJob sized = job(FormatPng, true, pdf);
+    sized.progress = [&reported](int done, int total) { reported.append({done, total}); };
+    const QStringList files = RenderPrintFile(sized, &error);
+    ASSERT_EQ(files.size(), 2) << error.toStdString();
     EXPECT_EQ(reported, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
-    EXPECT_EQ(QImage(m_out + u"/page_0001.png"_s).size(), QSize(400, 300));
-    EXPECT_EQ(QImage(m_out + u"/page_0002.png"_s).size(), QSize(300, 400));
+    EXPECT_EQ(QImage(files[0]).size(), QSize(400, 300));
+    EXPECT_EQ(QImage(files[1]).size(), QSize(300, 400));
 
     // PostScript output: one PostScript run over the PDF, both pages in it.
-    ASSERT_TRUE(render(pdf, m_out + u"/deck.ps"_s, 6, &error)) << error.toStdString();
-    EXPECT_EQ(testsupport::readFile(m_out + u"/deck.ps"_s).count("%%Page:"), 2);
+    ASSERT_EQ(render(FormatPs, false, &error, pdf).size(), 1) << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(m_staging + u"/output.ps"_s).count("%%Page:"), 2);
+}
+
+// Pages drawn in spans by several processes are the pixels that one run of the whole file draws.
+TEST_F(RenderTest, PagesDrawnInPartsAreThePixelsOfOneRun)
+{
+    QByteArray postScript;
+    for (int page = 1; page <= 5; ++page)
+        postScript += interpretertest::samplePostScript(1, 200 + 40 * page, 216);
+    const QString pdf = makePdf(testsupport::sandboxRoot() + u"/in/five.pdf"_s, postScript);
+    RenderJob spread = job(FormatPng, true, pdf);
+    spread.pageCount = 5;
+    QString error;
+    const QStringList files = RenderPrintFile(spread, &error);
+    ASSERT_EQ(files.size(), 5) << error.toStdString();
+
+    // The same arguments, one run of every page by the interpreter's own program.
+    const QString whole = testsupport::sandboxRoot() + u"/whole"_s;
+    QDir().mkpath(whole);
+    QStringList arguments = BuildInterpreterArguments(pdf, whole + u"/page_%04d.png"_s,
+                                                      FormatPng + 1, u"unused"_s, m_settings);
+    arguments = arguments.mid(2); // the program name and the include folders
+    QProcess gs;
+    gs.start(u"gs"_s, arguments);
+    ASSERT_TRUE(gs.waitForFinished(60000) && gs.exitCode() == 0);
+    for (int page = 1; page <= 5; ++page) {
+        SCOPED_TRACE(page);
+        const QImage drawn(files[page - 1]);
+        const QImage expected(whole + u"/page_000%1.png"_s.arg(page));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(drawn.convertToFormat(QImage::Format_RGB32) ==
+                    expected.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 // Smoothing gives text and lines intermediate shades; without it a page holds its flat colours
@@ -342,11 +355,11 @@ TEST_F(RenderTest, SmoothingAddsShadesAtTheEdges)
 {
     testsupport::writeFile(m_input, interpretertest::samplePostScript(1));
     const auto colours = [this](bool smooth) {
-        ConversionSettings().bSmoothEdges = smooth;
-        const QString output = m_out + (smooth ? u"/smooth.png"_s : u"/flat.png"_s);
+        m_settings.bSmoothEdges = smooth;
         QString error;
-        EXPECT_TRUE(render(m_input, output, 4, &error)) << error.toStdString();
-        const QImage image(output);
+        const QStringList files = render(FormatPng, false, &error);
+        EXPECT_EQ(files.size(), 1) << error.toStdString();
+        const QImage image(files.value(0));
         QSet<QRgb> seen;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -359,31 +372,71 @@ TEST_F(RenderTest, SmoothingAddsShadesAtTheEdges)
     EXPECT_GT(colours(true), flat + 10);
 }
 
-// A stop ends a run under way at once and keeps nothing of it; the next run goes ahead.
-TEST_F(RenderTest, AStopEndsTheRunAndKeepsNoFile)
+// A stop ends the run under way and keeps no file; a later render goes ahead.
+TEST_F(RenderTest, AStopAfterAPageEndsTheRun)
 {
-    // Far more pages than the second it runs for.
-    testsupport::writeFile(m_input, interpretertest::samplePostScript(5000));
-    bool rendered = true;
-    QString error;
-    QTemporaryDir runFolder(testsupport::sandboxRoot() + u"/run-XXXXXX"_s);
+    testsupport::writeFile(m_input, interpretertest::samplePostScript(500));
     ConversionStop stop;
-    stop.setStopFile(runFolder.filePath(u"stop"_s));
-    std::unique_ptr<QThread> run(QThread::create(
-        [&] { rendered = render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error, {}, &stop); }));
-    run->start();
-    EXPECT_FALSE(run->wait(1000));
-    QElapsedTimer clock;
-    clock.start();
-    stop.request();
-    EXPECT_TRUE(run->wait(30000));
-    RecordProperty("stop_ms", QString::number(clock.elapsed()).toStdString());
-    EXPECT_FALSE(rendered);
+    RenderJob stopped = job(FormatPng, true);
+    stopped.stop = &stop;
+    stopped.progress = [&stop](int, int) { stop.request(); };
+    QString error;
+    EXPECT_TRUE(RenderPrintFile(stopped, &error).isEmpty());
     EXPECT_EQ(error, u"The conversion was stopped."_s);
-    EXPECT_EQ(outputNames(), QStringList());
 
     testsupport::writeFile(m_input, interpretertest::samplePostScript(1));
-    EXPECT_TRUE(render(m_input, m_out + u"/deck.png"_s, 4, &error)) << error.toStdString();
+    EXPECT_EQ(render(FormatPng, false, &error).size(), 1) << error.toStdString();
+}
+
+// One page of large shapes at 600 dpi on a 26-inch slide takes seconds: a stop does not wait for
+// its end, and the interpreter's band lists in TMPDIR go with its process. The stop comes as the
+// small first page is done, while the long second one is drawn.
+TEST_F(RenderTest, AStopEndsALongPageInTheMiddle)
+{
+    const QString temp = testsupport::sandboxRoot() + u"/tmp"_s;
+    QDir().mkpath(temp);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    testsupport::writeFile(
+        m_input, "%!PS\n<< /PageSize [72 72] >> setpagedevice showpage\n"
+                 "<< /PageSize [1872 1080] >> setpagedevice\n"
+                 "1 1 100 { pop rand 1872 mod rand 1080 mod moveto rand 100 mod 1000 div rand 100 "
+                 "mod 100 div 0.5 setrgbcolor 0 0 rlineto currentpoint rand 300 mod 0 360 arc fill "
+                 "} for showpage\n");
+    m_settings.PNGnResolution = 600;
+    ConversionStop stop;
+    RenderJob stopped = job(FormatPng, true);
+    stopped.stop = &stop;
+    int pagesDone = 0;
+    QElapsedTimer clock;
+    stopped.progress = [&](int done, int) {
+        pagesDone = done;
+        clock.start();
+        stop.request();
+    };
+    QString error;
+    EXPECT_TRUE(RenderPrintFile(stopped, &error).isEmpty());
+    RecordProperty("stop_ms", QString::number(clock.elapsed()).toStdString());
+    EXPECT_EQ(pagesDone, 1);
+    EXPECT_EQ(error, u"The conversion was stopped."_s);
+    EXPECT_EQ(QDir(temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A run that fills the disk says so in words, not by the interpreter's error code.
+TEST_F(RenderTest, AFullDiskIsSaidInWords)
+{
+    const QString small = testsupport::sandboxRoot() + u"/small"_s;
+    QDir().mkpath(small);
+    QProcess mount;
+    mount.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=256k"_s, u"tmpfs"_s, small});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "skipped: a small file system needs the right to mount a tmpfs (root)";
+    const auto unmount = qScopeGuard([&small] { QProcess::execute(u"umount"_s, {small}); });
+    m_staging = small + u"/.staging"_s;
+    // Three pages of 360 KB each.
+    m_settings.BMPnColors = 1;
+    QString error;
+    EXPECT_TRUE(render(FormatBmp, true, &error).isEmpty());
+    EXPECT_EQ(error, small + u" cannot be written: the disk is full"_s);
 }
 
 } // namespace

@@ -52,9 +52,10 @@ public:
 
     // The window's own renderer (the real interpreter) instead of the stand-in.
     bool realRenderer = false;
-    // Called by the stand-in renderer with the print file before it writes; false fails the
-    // render.
-    std::function<bool(const QString &)> whileRendering;
+    // Called by the stand-in renderer with the number of the render (from 0) before it writes;
+    // false fails the render.
+    std::function<bool(int)> whileRendering;
+    std::atomic<int> renders = 0;
 
     QStringList renderPrintFile(const RenderJob &job, QString *error) override
     {
@@ -62,11 +63,12 @@ public:
             return CToolbarListDlg::renderPrintFile(job, error);
         EXPECT_TRUE(QFileInfo(job.printFile).isFile());
         EXPECT_EQ(job.format, FormatPng);
-        if (whileRendering && !whileRendering(job.printFile))
+        if (whileRendering && !whileRendering(renders++))
             return {};
-        const QString image = job.stagingFolder + u"/output.png"_s;
-        testsupport::writeFile(image, "image");
-        return {image};
+        const QString staged =
+            job.stagingFolder + (job.pageFiles ? u"/page_0001.png"_s : u"/output.png"_s);
+        testsupport::writeFile(staged, "image");
+        return {staged};
     }
 
     void convert() { findChild<QAction *>(u"command106"_s)->trigger(); }
@@ -198,9 +200,8 @@ TEST_F(Converting, TheOfficePrintsTheNextEntryWhileTheOneBeforeRendersAndResults
     // The first render lasts until the office has taken up the next entry, then fails: a run
     // that printed only after rendering would never get there.
     std::atomic<bool> overlapped = false;
-    window.whileRendering = [&](const QString &printFile) {
-        // The first entry's print file.
-        if (!printFile.endsWith(u"print-1.pdf"_s))
+    window.whileRendering = [&](int render) {
+        if (render != 0)
             return true;
         overlapped = waitUntil([&] { return office.openedPaths().size() >= 2; }, 5000);
         return false;
@@ -229,7 +230,7 @@ TEST_F(Converting, ADeckNamedLikeTheOneRenderingIsAskedAboutItsOutput)
     FakeEngineWindow window;
     window.add(deck(u"a.ppt"_s));
     window.add(folder + u"/other/a.ppt"_s);
-    window.whileRendering = [](const QString &) {
+    window.whileRendering = [](int) {
         QThread::msleep(300);
         return true;
     };
