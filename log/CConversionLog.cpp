@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +45,25 @@ QString escapeControlCharacters(const QString &message)
             out += c;
     }
     return out;
+}
+
+int openForAppending(const QByteArray &path)
+{
+    return ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+// The user hears once per process that the log is lost, not once per file or line.
+void noteUnwritableLog(const QString &path, int error)
+{
+    static std::atomic_flag noted;
+    if (noted.test_and_set())
+        return;
+    const QByteArray note =
+        (u"slidemk: the log %1 cannot be written (%2); conversions go on "
+         u"without it\n"_s.arg(path, QString::fromLocal8Bit(std::strerror(error))))
+            .toUtf8();
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, note.constData(), static_cast<size_t>(note.size()));
 }
 
 } // namespace
@@ -93,12 +117,13 @@ void CConversionLog::OpenLog(const QString &path)
     m_requestedPath = path;
     m_resolvedPath = ResolveLogPath(path, LogFolder());
     const QByteArray native = QFile::encodeName(m_resolvedPath);
-    // Binary mode: the line ends are written as CR LF by this class itself.
-    m_stream = std::fopen(native.constData(), "ab");
-    if (!m_stream) {
+    m_fd = openForAppending(native);
+    if (m_fd < 0) {
         CreateFolderChain(m_resolvedPath);
-        m_stream = std::fopen(native.constData(), "ab");
+        m_fd = openForAppending(native);
     }
+    if (m_fd < 0)
+        noteUnwritableLog(m_resolvedPath, errno);
 }
 
 void CConversionLog::SwitchLog(const QString &path)
@@ -111,16 +136,16 @@ void CConversionLog::SwitchLog(const QString &path)
 
 void CConversionLog::CloseLog()
 {
-    if (!m_stream)
+    if (m_fd < 0)
         return;
     writeRaw(withCrLf(LogTrailer));
-    std::fclose(m_stream);
-    m_stream = nullptr;
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 void CConversionLog::WriteLogLine(const QString &message)
 {
-    if (!m_stream)
+    if (m_fd < 0)
         return;
     std::lock_guard guard(m_lock);
     // Lines of any length are written whole; text is written as UTF-8.
@@ -129,8 +154,19 @@ void CConversionLog::WriteLogLine(const QString &message)
 
 void CConversionLog::writeRaw(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_stream);
-    std::fflush(m_stream);
+    // With O_APPEND the system puts one write() at the end of the file whole, whatever other
+    // processes append. Only a full disk writes part of it; the rest then follows as it can.
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return; // a log that cannot take a line does not stop the conversion
+        data += written;
+        left -= written;
+    }
 }
 
 void CreateFolderChain(const QString &path)
