@@ -31,6 +31,10 @@ public:
     // Appends one line; `message` is written as it is, never used as a format, except that its
     // control characters are escaped so that it stays one line.
     void WriteLogLine(const QString &message);
+    // Appends one line to today's daily file without a log object, for what happens before the
+    // window's log is open (a settings file that could not be used).
+    static void AppendToDailyLog(const QString &message,
+                                 const QDateTime &time = QDateTime::currentDateTime());
     // The full path of the file last opened (or tried).
     QString LogFilePath() const { return m_resolvedPath; }
     bool isOpen() const { return m_fd >= 0; }
@@ -46,7 +50,7 @@ public:
     static QString FormatLine(const QDateTime &time, const QString &message);
 
 private:
-    void writeRaw(const QByteArray &bytes);
+    static QByteArray record(const QDateTime &time, const QString &message);
 
     Clock m_clock;
     int m_fd = -1;

@@ -88,12 +88,12 @@ TEST_F(RegistryTest, UnparsableFileIsSetAsideNeverOverwritten)
     EXPECT_EQ(testsupport::readFile(QFileInfo(path).absolutePath() + u'/' + aside[0]), garbage);
     EXPECT_FALSE(QFile::exists(path));
     // The user is told once, with the file that keeps the old text.
-    const std::optional<SetAsideHive> told = takeSetAsideHive();
+    const std::optional<HiveProblem> told = takeHiveProblem();
     ASSERT_TRUE(told.has_value());
     EXPECT_EQ(told->path, path);
     EXPECT_EQ(QFileInfo(told->keptAs).fileName(), aside[0]);
     EXPECT_TRUE(told->reason.startsWith(u"line 1:"_s)) << qPrintable(told->reason);
-    EXPECT_FALSE(takeSetAsideHive().has_value());
+    EXPECT_FALSE(takeHiveProblem().has_value());
 
     auto key = RegistryKey::create(Hive::CurrentUser, u"Software\\Test"_s);
     key->setValue(u"v"_s, Value::fromDword(1));
