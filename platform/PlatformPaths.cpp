@@ -140,12 +140,28 @@ struct PrivateTempChoice
     QString note;    // why the usual folder is not the one used
 };
 
+// Ghostscript takes no argument longer than 2047 bytes, and the names of a run's files reach it
+// inside arguments, the stop file's as a hex string of two characters a byte beside a line of
+// PostScript. A temporary folder of more than this many bytes cannot serve a conversion.
+constexpr qsizetype MaxTempFolderBytes = 768;
+
 PrivateTempChoice choosePrivateTempFolder()
 {
     PrivateTempChoice choice;
     const QString fixed = privateTempPath();
     if (fixed.isEmpty()) {
         choice.problem = u"there is no system temporary folder"_s;
+        return choice;
+    }
+    // Room for the fallback's "-XXXXXX" too, so that both names are refused or neither.
+    const qsizetype bytes = QFile::encodeName(fixed).size() + 7;
+    if (bytes > MaxTempFolderBytes) {
+        const QString temp = QDir::tempPath();
+        choice.problem = u"the temporary folder named by TMPDIR (%1) is too long: its files would "
+                         u"need %2 bytes for the folder alone, and at most %3 can be used"_s
+                             .arg(temp.size() > 60 ? temp.left(60) + u'…' : temp)
+                             .arg(bytes)
+                             .arg(MaxTempFolderBytes);
         return choice;
     }
     QString refused;

@@ -124,6 +124,45 @@ TEST(FolderHelpersTest, RefusedTemporaryFolderFallsBackToAPrivateOne)
     QDir(fallback).removeRecursively();
 }
 
+// Any TMPDIR that the system takes works, a carriage return in it included, unless it is too
+// long for the interpreter's arguments: that one is refused by name, not met by a raw error later.
+TEST(FolderHelpersTest, UnusualTemporaryFolders)
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    const QString root = testsupport::sandboxRoot() + u"/odd-temp"_s;
+    // A path of at least `length` characters in names that each file system takes.
+    const auto deepPath = [&root](qsizetype length) {
+        QString path = root;
+        while (path.size() < length)
+            path += u'/' + QString(200, u'd');
+        return path;
+    };
+    const struct
+    {
+        QString tmpdir;
+        bool usable;
+    } cases[] = {
+        {root + u"/with\rreturn"_s, true}, {deepPath(780), false}, {deepPath(1900), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tmpdir.size());
+        ASSERT_TRUE(QDir().mkpath(c.tmpdir));
+        qputenv("TMPDIR", QFile::encodeName(c.tmpdir));
+        const QString folder = GetTempFolder();
+        const QString problem = platform::privateTempFolderProblem();
+        if (c.usable) {
+            EXPECT_EQ(folder, c.tmpdir + u"/slidemint-"_s + QString::number(::geteuid()) + u'/');
+            EXPECT_TRUE(QFileInfo(folder).isDir());
+            EXPECT_EQ(problem, QString());
+        } else {
+            EXPECT_EQ(folder, QString());
+            EXPECT_TRUE(problem.startsWith(u"the temporary folder named by TMPDIR ("_s + root) &&
+                        problem.contains(u"is too long"_s))
+                << qPrintable(problem);
+        }
+    }
+    qputenv("TMPDIR", saved);
+}
+
 // Every process gets a temporary folder of its own. Making it clears what ended processes and
 // older versions left, and nothing that a live process holds.
 TEST(RunTempFolderTest, OwnFolderAndTheLeftoversOfEndedRuns)
