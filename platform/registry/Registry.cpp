@@ -2,6 +2,7 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/ReplacingFile.h"
+#include "platform/SideFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -327,6 +328,8 @@ Status RegistryKey::close()
         registry::setValue(key, entry.name, entry.value);
 
     // The old file stays until the new one is whole on disk: a full disk keeps the old values.
+    // A writer killed before its rename left its new file beside the hive; it goes now.
+    removeAbandonedSideFiles(QFileInfo(path).absolutePath());
     QString error;
     if (!replaceFileContents(path, current.serialize(), &error, 0600)) {
         qWarning("slidemint: the settings were not saved: %s", qPrintable(error));

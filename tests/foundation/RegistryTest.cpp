@@ -1,10 +1,12 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/SideFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +101,23 @@ TEST_F(RegistryTest, UnparsableFileIsSetAsideNeverOverwritten)
     key->setValue(u"v"_s, Value::fromDword(1));
     EXPECT_EQ(key->close(), Status::Success);
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// A save killed before its rename leaves its new file beside user.reg; the next save removes it,
+// and leaves the file of a save still under way.
+TEST_F(RegistryTest, SavingRemovesWhatKilledSavesLeft)
+{
+    const QString folder = QFileInfo(hiveFilePath(Hive::CurrentUser)).absolutePath();
+    const QString killed = folder + u"/.slidemint-%1-5-0123456789"_s.arg(INT_MAX - 1);
+    const QString underWay = folder + u'/' + platform::newSideName();
+    testsupport::writeFile(killed, "half");
+    testsupport::writeFile(underWay, "being written");
+    auto key = RegistryKey::create(Hive::CurrentUser, u"Software\\Test"_s);
+    key->setValue(u"v"_s, Value::fromDword(1));
+    EXPECT_EQ(key->close(), Status::Success);
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(underWay));
+    QFile::remove(underWay);
 }
 
 TEST_F(RegistryTest, ClosingMergesWithWritesOfOthers)
