@@ -2,12 +2,12 @@
 
 #include "app/CommandLineMode.h"
 #include "app/QtPlatformChoice.h"
+#include "log/CConversionLog.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserPrompt.h"
 #include "platform/office/OfficeBridge.h"
-#include "platform/registry/Registry.h"
 #include "settings/ConversionSettings.h"
 #include "ui/main/ApplicationIdentity.h"
 #include "ui/main/CToolbarListDlg.h"
@@ -100,16 +100,13 @@ void reportAtStart(const QString &text, bool commandLine)
         platform::showMessage(text, u"Slidemint"_s, platform::PromptIcon::Exclamation);
 }
 
-void reportSetAsideSettings(bool commandLine)
+void reportSettingsProblem(bool commandLine)
 {
-    const std::optional<platform::registry::SetAsideHive> setAside =
-        platform::registry::takeSetAsideHive();
-    if (!setAside)
+    const QString problem = SettingsLoadProblem();
+    if (problem.isEmpty())
         return;
-    reportAtStart(
-        u"the settings file %1 could not be read (%2) and the default options are used; "
-        u"its text is kept in %3"_s.arg(setAside->path, setAside->reason, setAside->keptAs),
-        commandLine);
+    reportAtStart(problem, commandLine);
+    CConversionLog::AppendToDailyLog(problem);
 }
 
 } // namespace
@@ -166,7 +163,7 @@ int RunSlidemint(int argc, char **argv)
     }
 
     LoadSettings();
-    reportSetAsideSettings(hasArguments);
+    reportSettingsProblem(hasArguments);
     {
         CToolbarListDlg mainWindow(arguments);
         guiPrompt.setOwner(&mainWindow);

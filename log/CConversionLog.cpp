@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +45,50 @@ QString escapeControlCharacters(const QString &message)
             out += c;
     }
     return out;
+}
+
+// Opens `path` for appending, making the folders on its way when missing; -1 when it cannot.
+int openForAppending(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    constexpr int Flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    int fd = ::open(native.constData(), Flags, 0666);
+    if (fd < 0) {
+        CreateFolderChain(path);
+        fd = ::open(native.constData(), Flags, 0666);
+    }
+    return fd;
+}
+
+// The user hears once per process that the log is lost, not once per file or line.
+void noteUnwritableLog(const QString &path, int error)
+{
+    static std::atomic_flag noted;
+    if (noted.test_and_set())
+        return;
+    const QByteArray note =
+        (u"slidemk: the log %1 cannot be written (%2); conversions go on "
+         u"without it\n"_s.arg(path, QString::fromLocal8Bit(std::strerror(error))))
+            .toUtf8();
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, note.constData(), static_cast<size_t>(note.size()));
+}
+
+// With O_APPEND the system puts one write() at the end of the file whole, whatever other
+// processes append. Only a full disk writes part of it; the rest then follows as it can.
+void writeWhole(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return; // a log that cannot take a line does not stop the conversion
+        data += written;
+        left -= written;
+    }
 }
 
 } // namespace
@@ -92,13 +141,9 @@ void CConversionLog::OpenLog(const QString &path)
 {
     m_requestedPath = path;
     m_resolvedPath = ResolveLogPath(path, LogFolder());
-    const QByteArray native = QFile::encodeName(m_resolvedPath);
-    // Binary mode: the line ends are written as CR LF by this class itself.
-    m_stream = std::fopen(native.constData(), "ab");
-    if (!m_stream) {
-        CreateFolderChain(m_resolvedPath);
-        m_stream = std::fopen(native.constData(), "ab");
-    }
+    m_fd = openForAppending(m_resolvedPath);
+    if (m_fd < 0)
+        noteUnwritableLog(m_resolvedPath, errno);
 }
 
 void CConversionLog::SwitchLog(const QString &path)
@@ -111,26 +156,37 @@ void CConversionLog::SwitchLog(const QString &path)
 
 void CConversionLog::CloseLog()
 {
-    if (!m_stream)
+    if (m_fd < 0)
         return;
-    writeRaw(withCrLf(LogTrailer));
-    std::fclose(m_stream);
-    m_stream = nullptr;
+    writeWhole(m_fd, withCrLf(LogTrailer));
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 void CConversionLog::WriteLogLine(const QString &message)
 {
-    if (!m_stream)
+    if (m_fd < 0)
         return;
     std::lock_guard guard(m_lock);
-    // Lines of any length are written whole; text is written as UTF-8.
-    writeRaw(withCrLf(FormatLine(m_clock(), escapeControlCharacters(message)).toUtf8() + '\n'));
+    writeWhole(m_fd, record(m_clock(), message));
 }
 
-void CConversionLog::writeRaw(const QByteArray &bytes)
+void CConversionLog::AppendToDailyLog(const QString &message, const QDateTime &time)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_stream);
-    std::fflush(m_stream);
+    const QString path = DailyLogPath(LogFolder(), time.date());
+    const int fd = openForAppending(path);
+    if (fd < 0) {
+        noteUnwritableLog(path, errno);
+        return;
+    }
+    writeWhole(fd, record(time, message));
+    ::close(fd);
+}
+
+QByteArray CConversionLog::record(const QDateTime &time, const QString &message)
+{
+    // Lines of any length are written whole; text is written as UTF-8.
+    return withCrLf(FormatLine(time, escapeControlCharacters(message)).toUtf8() + '\n');
 }
 
 void CreateFolderChain(const QString &path)

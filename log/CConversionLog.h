@@ -2,14 +2,16 @@
 
 #include <QDateTime>
 #include <QString>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 // The conversion log: one time-stamped line per attempted conversion, appended to a file that
-// each run of the program adds to. Lines are written whole under a lock and flushed one by one,
-// so two threads never interleave and a line is on disk when the call returns.
+// each run of the program adds to. Several processes (runs side by side, a window and command
+// lines) append to the same files, so each record goes to the file in one write() on a
+// descriptor opened with O_APPEND, never through a buffer that could split it: records of
+// threads and processes never interleave, and a record is in the file when the call returns.
+// A log that cannot be opened is said once per process on standard error; conversions go on.
 class CConversionLog
 {
 public:
@@ -29,9 +31,13 @@ public:
     // Appends one line; `message` is written as it is, never used as a format, except that its
     // control characters are escaped so that it stays one line.
     void WriteLogLine(const QString &message);
+    // Appends one line to today's daily file without a log object, for what happens before the
+    // window's log is open (a settings file that could not be used).
+    static void AppendToDailyLog(const QString &message,
+                                 const QDateTime &time = QDateTime::currentDateTime());
     // The full path of the file last opened (or tried).
     QString LogFilePath() const { return m_resolvedPath; }
-    bool isOpen() const { return m_stream != nullptr; }
+    bool isOpen() const { return m_fd >= 0; }
 
     // Where the logs live: $XDG_STATE_HOME/slidemint (default ~/.local/state/slidemint), so
     // they outlive a reboot and nothing is ever written beside the executable.
@@ -44,10 +50,10 @@ public:
     static QString FormatLine(const QDateTime &time, const QString &message);
 
 private:
-    void writeRaw(const QByteArray &bytes);
+    static QByteArray record(const QDateTime &time, const QString &message);
 
     Clock m_clock;
-    FILE *m_stream = nullptr;
+    int m_fd = -1;
     std::mutex m_lock;
     QString m_requestedPath;
     QString m_resolvedPath;

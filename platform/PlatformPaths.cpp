@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,20 +97,108 @@ QString helpFolder()
     return folderBesideExecutable("../share/slidemint/help");
 }
 
+namespace {
+
+// Where the temporary files go when <system temp>/slidemint-<uid> is refused: a private folder of
+// this user beside it, slidemint-<uid>-XXXXXX, made by mkdtemp. One that an earlier run made is
+// used again, so runs still meet in one place (the window's lock, the sweep of leftovers) and the
+// system temporary folder does not fill with them; no other user can have made a folder that is
+// ours and closed to everyone else.
+QString fallbackTempFolder(const QString &fixed, QString *problem)
+{
+    static std::mutex mutex;
+    static QString cachedFor;
+    static QString cached;
+    const std::lock_guard lock(mutex);
+    if (cachedFor == fixed && isPrivateFolder(cached))
+        return cached;
+    const QFileInfo fixedInfo(fixed);
+    const QDir parent(fixedInfo.absolutePath());
+    for (const QString &name : parent.entryList({fixedInfo.fileName() + u"-??????"_s},
+                                                QDir::Dirs | QDir::Hidden, QDir::Name)) {
+        if (isPrivateFolder(parent.filePath(name))) {
+            cachedFor = fixed;
+            cached = parent.filePath(name);
+            return cached;
+        }
+    }
+    QByteArray pattern = QFile::encodeName(fixed + u"-XXXXXX"_s);
+    if (!::mkdtemp(pattern.data())) {
+        *problem = u"%1-XXXXXX cannot be made (%2)"_s.arg(
+            fixed, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    cachedFor = fixed;
+    cached = QFile::decodeName(pattern);
+    return cached;
+}
+
+struct PrivateTempChoice
+{
+    QString folder;  // without a trailing '/'; empty when none can be used
+    QString problem; // why none can be used
+    QString note;    // why the usual folder is not the one used
+};
+
+// Ghostscript takes no argument longer than 2047 bytes, and the names of a run's files reach it
+// inside arguments, the stop file's as a hex string of two characters a byte beside a line of
+// PostScript. A temporary folder of more than this many bytes cannot serve a conversion.
+constexpr qsizetype MaxTempFolderBytes = 768;
+
+PrivateTempChoice choosePrivateTempFolder()
+{
+    PrivateTempChoice choice;
+    const QString fixed = privateTempPath();
+    if (fixed.isEmpty()) {
+        choice.problem = u"there is no system temporary folder"_s;
+        return choice;
+    }
+    // Room for the fallback's "-XXXXXX" too, so that both names are refused or neither.
+    const qsizetype bytes = QFile::encodeName(fixed).size() + 7;
+    if (bytes > MaxTempFolderBytes) {
+        const QString temp = QDir::tempPath();
+        choice.problem = u"the temporary folder named by TMPDIR (%1) is too long: its files would "
+                         u"need %2 bytes for the folder alone, and at most %3 can be used"_s
+                             .arg(temp.size() > 60 ? temp.left(60) + u'…' : temp)
+                             .arg(bytes)
+                             .arg(MaxTempFolderBytes);
+        return choice;
+    }
+    QString refused;
+    if (::mkdir(QFile::encodeName(fixed).constData(), 0700) != 0 && errno != EEXIST)
+        refused =
+            u"%1 cannot be made (%2)"_s.arg(fixed, QString::fromLocal8Bit(std::strerror(errno)));
+    else
+        refused = privateFolderProblem(fixed);
+    if (refused.isEmpty()) {
+        choice.folder = fixed;
+        return choice;
+    }
+    QString fallbackProblem;
+    choice.folder = fallbackTempFolder(fixed, &fallbackProblem);
+    if (choice.folder.isEmpty())
+        choice.problem = refused + u"; "_s + fallbackProblem;
+    else
+        choice.note = u"%1; the private folder %2 is used instead"_s.arg(refused, choice.folder);
+    return choice;
+}
+
+} // namespace
+
 QString privateTempFolder()
 {
-    return privateTempFolderProblem().isEmpty() ? privateTempPath() + u'/' : QString();
+    const QString folder = choosePrivateTempFolder().folder;
+    return folder.isEmpty() ? QString() : folder + u'/';
 }
 
 QString privateTempFolderProblem()
 {
-    const QString folder = privateTempPath();
-    if (folder.isEmpty())
-        return u"there is no system temporary folder"_s;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-        return u"%1 cannot be made (%2)"_s.arg(folder,
-                                               QString::fromLocal8Bit(std::strerror(errno)));
-    return privateFolderProblem(folder);
+    return choosePrivateTempFolder().problem;
+}
+
+QString privateTempFolderNote()
+{
+    return choosePrivateTempFolder().note;
 }
 
 QString documentsFolder()

@@ -17,12 +17,18 @@ QString systemFolder();
 QString helpFolder();
 
 // The user's private temporary folder <system temp>/slidemint-<uid>/, ending in '/'. It is
-// created with mode 0700 and refused (empty text) when it belongs to someone else, is a symbolic
-// link or is open to other users, so no fixed name in a shared folder is ever used.
+// created with mode 0700. When that name belongs to someone else, is a symbolic link or is open
+// to other users, it is never used: a private folder of this user made beside it with mkdtemp,
+// <system temp>/slidemint-<uid>-XXXXXX/, serves instead (one made by an earlier run is used
+// again). Empty when neither can be had.
 QString privateTempFolder();
 // Why privateTempFolder() gives an empty text, in words for the user ("/tmp/slidemint-1000 is
-// a symbolic link"); empty when the folder can be used.
+// a symbolic link; ... cannot be made"); empty when a folder can be used.
 QString privateTempFolderProblem();
+// For the log when the usual folder was refused and another serves: "/tmp/slidemint-1000
+// belongs to another user; the private folder /tmp/slidemint-1000-Ab12Cd is used instead".
+// Empty when the usual folder is used.
+QString privateTempFolderNote();
 
 // The user's documents folder (XDG), without a trailing '/'.
 QString documentsFolder();

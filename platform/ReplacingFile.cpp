@@ -1,8 +1,9 @@
 #include "platform/ReplacingFile.h"
 
+#include "platform/SideFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,13 +52,12 @@ ReplacingFile::~ReplacingFile()
 bool ReplacingFile::open()
 {
     discard();
-    const QFileInfo target(m_targetPath);
-    const QString prefix = target.absolutePath() + u"/."_s + target.fileName() + u'.';
+    // A side name is short whatever the target's length, and says which process owns it, so a
+    // later run removes it when this one is killed before it could.
+    const QString folder = QFileInfo(m_targetPath).absolutePath() + u'/';
     // O_EXCL fails on any existing name, a dangling link included; another name is then tried.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix =
-            QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffULL, 36);
-        m_temporaryName = QFile::encodeName(prefix + suffix);
+        m_temporaryName = QFile::encodeName(folder + newSideName());
         m_fd = ::open(m_temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_mode);
         if (m_fd >= 0)
             return true;
@@ -101,7 +101,7 @@ bool ReplacingFile::commit()
     if (std::rename(m_temporaryName.constData(), QFile::encodeName(m_targetPath).constData()) != 0)
         return fail(cannotWriteText(m_targetPath, errno));
     m_temporaryName.clear();
-    return true;
+    return syncFolderOf(m_targetPath, &m_error);
 }
 
 bool ReplacingFile::fail(const QString &what)
@@ -166,7 +166,7 @@ bool moveFileIntoPlace(const QString &from, const QString &to, QString *error)
     if (!syncFile(from, error))
         return false;
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
+        return syncFolderOf(to, error);
     if (errno != EXDEV) {
         *error = cannotWriteText(to, errno);
         return false;

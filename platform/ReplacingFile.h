@@ -7,10 +7,12 @@
 namespace platform {
 
 // Writes a file that takes the place of `targetPath` only once it is whole on disk. The bytes go
-// into a new file beside the target, created exclusively so that nothing planted there (a link,
-// another file) is ever written through; commit() checks every write, syncs the file and renames
-// it over the target. Until then the target keeps its old content, and a file that is never
-// committed is removed, so a failure leaves nothing new under the target's name.
+// into a new file beside the target under a side name (platform/SideFiles.h), created exclusively
+// so that nothing planted there (a link, another file) is ever written through; commit() checks
+// every write, syncs the file, renames it over the target and syncs the folder, so that after a
+// power loss the target is the new file and not the old one. Until then the target keeps its old
+// content, and a file that is never committed is removed, so a failure leaves nothing new under the
+// target's name.
 class ReplacingFile
 {
 public:
@@ -23,8 +25,8 @@ public:
     // Writes all of `data`, however many calls the system needs; false at the first failure.
     bool write(const char *data, qsizetype size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
-    // Syncs, closes and renames the new file over the target. False, with the target untouched,
-    // when any step since open() failed.
+    // Syncs, closes and renames the new file over the target, then syncs the folder. False when
+    // any step failed: with the target untouched, unless only that last folder sync failed.
     bool commit();
 
     // Why the last call failed, in words for the user.

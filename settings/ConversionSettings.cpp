@@ -46,19 +46,45 @@ QString name(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
+// Whether the last LoadSettings() could read the settings file (or found none and stored the
+// defaults), and why not when it could not. A file that is there but unreadable is never
+// written over: SaveSettings() then writes nothing.
+struct LoadState
+{
+    bool fileUsable = false;
+    QString problem;
+};
+
+LoadState &loadState()
+{
+    static LoadState state;
+    return state;
+}
+
+// The sentence that tells the user why the settings file was not used.
+QString describe(const platform::registry::HiveProblem &problem)
+{
+    if (!problem.keptAs.isEmpty())
+        return u"the settings file %1 could not be read (%2) and the default options are used; "
+               u"its text is kept in %3"_s.arg(problem.path, problem.reason, problem.keptAs);
+    return u"the settings file %1 is not used: %2; the default options are used and the file is "
+           u"left as it is"_s.arg(problem.path, problem.reason);
+}
+
 // Opens the settings key with full access, creating it when missing. Null when neither works:
 // every later read and write then fails quietly.
-std::unique_ptr<RegistryKey> openSettingsKey()
+std::unique_ptr<RegistryKey> openSettingsKey(Status *status = nullptr)
 {
     const QString path = name(SettingsKeyPath);
-    auto key = RegistryKey::open(Hive::CurrentUser, path, platform::registry::Access::ReadWrite);
-    if (!key)
-        key = RegistryKey::create(Hive::CurrentUser, path);
+    auto key =
+        RegistryKey::open(Hive::CurrentUser, path, platform::registry::Access::ReadWrite, status);
+    if (!key && (!status || *status != Status::AccessDenied))
+        key = RegistryKey::create(Hive::CurrentUser, path, status);
     return key;
 }
 
-// A flag stored as "TRUE" or "FALSE"; `absent` when the value is missing (a flag added after the
-// user's settings were first written keeps its default).
+// A flag stored as "TRUE" or "FALSE"; `absent` when the value is missing, so that a flag deleted
+// by hand or added after the user's settings were first written keeps its default.
 bool ReadBoolValue(const RegistryKey *key, const QString &valueName, bool absent = false)
 {
     Value value;
@@ -91,6 +117,24 @@ void ReadFolderValue(const RegistryKey *key)
         ConversionSettings().strFolder = value.toText();
 }
 
+// Writes every field, and the first-run marker when asked, in one replacement of the file.
+void WriteSettings(RegistryKey *key, bool withFirstRunMarker)
+{
+    if (!key)
+        return;
+    const ConversionSettingsRecord &s = ConversionSettings();
+    if (withFirstRunMarker)
+        WriteBoolValue(key, u"bNotFirstRun"_s, 1);
+    WriteBoolValue(key, u"nConvertArea"_s, s.nConvertArea);
+    WriteBoolValue(key, u"bExplorer"_s, s.bExplorer);
+    WriteBoolValue(key, u"bSeparate"_s, s.bSeparate);
+    WriteBoolValue(key, u"bSmoothEdges"_s, s.bSmoothEdges);
+    key->setValue(u"strFolder"_s, Value::fromString(s.strFolder));
+    for (const DwordField &entry : dwordFields)
+        key->setValue(name(entry.name), Value::fromDword(static_cast<quint32>(s.*entry.field)));
+    key->close();
+}
+
 } // namespace
 
 ConversionSettingsRecord &ConversionSettings()
@@ -119,19 +163,30 @@ void SetDefaultSettings()
 
 void LoadSettings()
 {
-    std::unique_ptr<RegistryKey> key = openSettingsKey();
+    LoadState &state = loadState();
+    state = LoadState();
+    platform::registry::takeHiveProblem(); // an older problem is not this load's
+    // Values missing from the file keep their defaults; values present replace them.
+    SetDefaultSettings();
+    Status status = Status::Success;
+    std::unique_ptr<RegistryKey> key = openSettingsKey(&status);
+    if (const std::optional<platform::registry::HiveProblem> problem =
+            platform::registry::takeHiveProblem())
+        state.problem = describe(*problem);
+    if (status == Status::AccessDenied)
+        return;
+    state.fileUsable = true;
     if (!ReadBoolValue(key.get(), u"bNotFirstRun"_s)) {
-        WriteBoolValue(key.get(), u"bNotFirstRun"_s, 1);
-        key.reset();
-        SetDefaultSettings();
-        SaveSettings();
+        // The marker goes with the values in one write, so a run that reads the file meanwhile
+        // finds either no file or all of it.
+        WriteSettings(key.get(), true);
         return;
     }
     ConversionSettingsRecord &s = ConversionSettings();
-    s.nConvertArea = ReadBoolValue(key.get(), u"nConvertArea"_s);
-    s.bExplorer = ReadBoolValue(key.get(), u"bExplorer"_s);
-    s.bSeparate = ReadBoolValue(key.get(), u"bSeparate"_s);
-    s.bSmoothEdges = ReadBoolValue(key.get(), u"bSmoothEdges"_s, true);
+    s.nConvertArea = ReadBoolValue(key.get(), u"nConvertArea"_s, s.nConvertArea);
+    s.bExplorer = ReadBoolValue(key.get(), u"bExplorer"_s, s.bExplorer);
+    s.bSeparate = ReadBoolValue(key.get(), u"bSeparate"_s, s.bSeparate);
+    s.bSmoothEdges = ReadBoolValue(key.get(), u"bSmoothEdges"_s, s.bSmoothEdges);
     ReadFolderValue(key.get());
     for (const DwordField &entry : dwordFields) {
         Value value;
@@ -141,18 +196,14 @@ void LoadSettings()
     }
 }
 
+QString SettingsLoadProblem()
+{
+    return loadState().problem;
+}
+
 void SaveSettings()
 {
-    std::unique_ptr<RegistryKey> key = openSettingsKey();
-    if (!key)
+    if (!loadState().fileUsable)
         return;
-    const ConversionSettingsRecord &s = ConversionSettings();
-    WriteBoolValue(key.get(), u"nConvertArea"_s, s.nConvertArea);
-    WriteBoolValue(key.get(), u"bExplorer"_s, s.bExplorer);
-    WriteBoolValue(key.get(), u"bSeparate"_s, s.bSeparate);
-    WriteBoolValue(key.get(), u"bSmoothEdges"_s, s.bSmoothEdges);
-    key->setValue(u"strFolder"_s, Value::fromString(s.strFolder));
-    for (const DwordField &entry : dwordFields)
-        key->setValue(name(entry.name), Value::fromDword(static_cast<quint32>(s.*entry.field)));
-    key->close();
+    WriteSettings(openSettingsKey().get(), false);
 }

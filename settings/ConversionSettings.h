@@ -39,9 +39,16 @@ ConversionSettingsRecord &ConversionSettings();
 // The registry key under HKEY_CURRENT_USER.
 inline constexpr char16_t SettingsKeyPath[] = u"Software\\Quorvane\\mintslide\\Option";
 
-// Fills the record from the registry, or on the first run stores the defaults.
+// Fills the record from the registry, or on the first run stores the defaults in one write. A
+// value missing from the file takes its default. A settings file that is there but cannot be
+// used (unreadable, or unparsable and impossible to set aside) leaves the defaults in the record
+// and the file untouched.
 void LoadSettings();
-// Writes every field back (not "bNotFirstRun").
+// Why the last LoadSettings() did not use the settings file as it was, in one sentence for the
+// user (stderr, a box, the log); empty when it did.
+QString SettingsLoadProblem();
+// Writes every field back (not "bNotFirstRun"), unless the last LoadSettings() found a file that
+// it could not read: that file is never written over.
 void SaveSettings();
 // Puts every field to its default; touches neither the registry nor the first-run marker.
 void SetDefaultSettings();

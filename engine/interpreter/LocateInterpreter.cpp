@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 #include "shell/FolderHelpers.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 
@@ -143,15 +144,25 @@ bool FindRegisteredInterpreter(QString &libraryPath, QString &includePath)
     return true;
 }
 
-bool LocateInterpreter(QString &includePath, QString &libraryPath)
+bool LocateInterpreter(QString &includePath, QString &libraryPath, QString *note)
 {
     static const QString section = u"INKVANEDriver"_s;
     const QString configuration = AppendPathSeparator(GetSystemFolder()) + u"inkvane.ini"_s;
     const QString library = ReadIniString(configuration, section, u"DLL"_s, QString());
+    if (note)
+        note->clear();
     if (!library.isEmpty() && FileExists(library)) {
         includePath = ReadIniString(configuration, section, u"LIB"_s, QString());
         libraryPath = library;
         return true;
+    }
+    if (!library.isEmpty() && note) {
+        const QFileInfo named(library);
+        const QString reason = !named.exists() ? u"does not exist"_s
+                               : named.isDir() ? u"is a folder"_s
+                                               : u"cannot be read"_s;
+        *note = u"the interpreter library %1 named by DLL= in %2 %3; the installed Ghostscript is "
+                u"used instead"_s.arg(library, configuration, reason);
     }
 
     QString registeredLibrary;

@@ -8,8 +8,10 @@
 // of version 5.50 or later is used.
 
 // Fills `includePath` (the include folders, ':'-separated, may be empty) and `libraryPath`.
-// False when no library was found; the outputs are then left as they were.
-bool LocateInterpreter(QString &includePath, QString &libraryPath);
+// False when no library was found; the outputs are then left as they were. When "inkvane.ini"
+// names a library that cannot be used, the search goes on as usual and `note`, when given, says
+// which and why, for the log; otherwise `note` is emptied.
+bool LocateInterpreter(QString &includePath, QString &libraryPath, QString *note = nullptr);
 
 // The newest Ghostscript registered under "AFPL Ghostscript", "Aladdin Ghostscript" or
 // "GPL Ghostscript", version 5.50 or later, with its GS_DLL and GS_LIB values (each cut to 255

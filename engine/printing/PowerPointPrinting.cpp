@@ -5,6 +5,7 @@
 #include "engine/interpreter/LocateInterpreter.h"
 #include "log/CConversionLog.h"
 #include "platform/IniFile.h"
+#include "platform/PlatformPaths.h"
 #include "platform/UserPrompt.h"
 #include "platform/office/PowerPointAutomation.h"
 #include "settings/ProductInfo.h"
@@ -71,7 +72,15 @@ bool PrepareConversion(ConversionHost &mainWindow)
 {
     QString includePath;
     QString libraryPath;
-    if (!LocateInterpreter(includePath, libraryPath)) {
+    QString note;
+    const bool located = LocateInterpreter(includePath, libraryPath, &note);
+    // What the search passed over (a DLL= that names no library) and where the temporary files
+    // went instead of the usual place go to the log, so that a user who wonders can read it.
+    for (const QString &text : {note, platform::privateTempFolderNote()}) {
+        if (CConversionLog *log = mainWindow.conversionLog(); log && !text.isEmpty())
+            log->WriteLogLine(text);
+    }
+    if (!located) {
         const QString text =
             u"In order to complete the conversion, please install the Free Inkvane Driver. If you have not download it, you can download it free from "_s +
             MakerWebAddress() + u". Do you want to download it now?"_s;

@@ -2,14 +2,19 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/ReplacingFile.h"
+#include "platform/SideFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -48,33 +53,104 @@ private:
     int m_fd = -1;
 };
 
-std::mutex setAsideMutex;
-std::optional<SetAsideHive> lastSetAside;
+std::mutex problemMutex;
+std::optional<HiveProblem> lastProblem;
 
-void setAside(const QString &path, const QString &reason)
+void recordProblem(HiveProblem problem)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
-    const QString keptAs = path + u".corrupt-"_s + stamp;
-    if (!QFile::rename(path, keptAs))
-        return;
-    std::lock_guard guard(setAsideMutex);
-    lastSetAside = SetAsideHive{path, keptAs, reason};
+    std::lock_guard guard(problemMutex);
+    lastProblem = std::move(problem);
 }
 
-RegistryHive readHiveFile(const QString &path, bool setAsideWhenCorrupt)
+QString systemError(int error)
 {
-    RegistryHive hive;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return hive;
-    QString error;
-    if (!hive.parse(file.readAll(), &error)) {
-        file.close();
-        if (setAsideWhenCorrupt)
-            setAside(path, error);
-        return RegistryHive();
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The user's hive as read from its file. `usable` is false when the file is there but its text
+// could not be had (no right to read it, or unparsable and impossible to set aside): the program
+// then runs on an empty hive and must never write the file, which would lose the user's values.
+struct HiveFile
+{
+    RegistryHive content;
+    bool usable = true;
+};
+
+// Renames an unparsable hive aside, unless another process has replaced it since it was read
+// (the file at `path` is no longer the one read). False, with the reason, when it cannot be done.
+bool setAside(const QString &path, const struct stat &read, QString *keptAs, QString *error)
+{
+    struct stat now
+    {
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &now) == 0 &&
+        (now.st_dev != read.st_dev || now.st_ino != read.st_ino))
+        return true;
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+    *keptAs = path + u".corrupt-"_s + stamp;
+    if (std::rename(native.constData(), QFile::encodeName(*keptAs).constData()) != 0) {
+        *error = systemError(errno);
+        keptAs->clear();
+        return false;
     }
-    return hive;
+    syncFolderOf(path, nullptr);
+    return true;
+}
+
+// Reads the whole file through one descriptor. Writers never change a hive in place; they rename
+// a finished file over it, so the descriptor sees one whole version, old or new, never half.
+HiveFile readHiveFile(const QString &path, bool setAsideWhenCorrupt)
+{
+    HiveFile result;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            result.usable = false;
+            recordProblem({path, QString(), u"it cannot be read: %1"_s.arg(systemError(errno))});
+        }
+        return result;
+    }
+    struct stat info
+    {
+    };
+    QByteArray text;
+    int readError = ::fstat(fd, &info) == 0 ? 0 : errno;
+    char buffer[65536];
+    while (readError == 0) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            readError = errno;
+        if (got <= 0)
+            break;
+        text.append(buffer, got);
+    }
+    ::close(fd);
+    if (readError != 0) {
+        result.usable = false;
+        recordProblem({path, QString(), u"it cannot be read: %1"_s.arg(systemError(readError))});
+        return result;
+    }
+    QString parseError;
+    if (result.content.parse(text, &parseError))
+        return result;
+    result.content = RegistryHive();
+    if (!setAsideWhenCorrupt)
+        return result;
+    QString keptAs;
+    QString renameError;
+    if (setAside(path, info, &keptAs, &renameError)) {
+        if (!keptAs.isEmpty())
+            recordProblem({path, keptAs, parseError});
+        return result;
+    }
+    result.usable = false;
+    recordProblem(
+        {path, QString(),
+         u"it cannot be parsed (%1) and cannot be set aside: %2"_s.arg(parseError, renameError)});
+    return result;
 }
 
 QString joinPath(Hive hive, const QString &subKey)
@@ -89,10 +165,10 @@ QString joinPath(Hive hive, const QString &subKey)
 
 } // namespace
 
-std::optional<SetAsideHive> takeSetAsideHive()
+std::optional<HiveProblem> takeHiveProblem()
 {
-    std::lock_guard guard(setAsideMutex);
-    return std::exchange(lastSetAside, std::nullopt);
+    std::lock_guard guard(problemMutex);
+    return std::exchange(lastProblem, std::nullopt);
 }
 
 void addLocalMachineContributor(HiveContributor contributor)
@@ -114,17 +190,25 @@ QString hiveRootName(Hive hive)
     return hive == Hive::CurrentUser ? u"HKEY_CURRENT_USER"_s : u"HKEY_LOCAL_MACHINE"_s;
 }
 
-RegistryHive loadHive(Hive hive)
+namespace {
+
+HiveFile readHive(Hive hive)
 {
     const QString path = hiveFilePath(hive);
-    RegistryHive content =
-        path.isEmpty() ? RegistryHive() : readHiveFile(path, hive == Hive::CurrentUser);
+    HiveFile file = path.isEmpty() ? HiveFile() : readHiveFile(path, hive == Hive::CurrentUser);
     if (hive == Hive::LocalMachine) {
         std::lock_guard guard(contributorsMutex);
         for (const HiveContributor &contribute : contributors())
-            contribute(content);
+            contribute(file.content);
     }
-    return content;
+    return file;
+}
+
+} // namespace
+
+RegistryHive loadHive(Hive hive)
+{
+    return readHive(hive).content;
 }
 
 RegistryKey::RegistryKey(Hive hive, QString fullPath, Access access, RegistryHive snapshot)
@@ -148,7 +232,12 @@ std::unique_ptr<RegistryKey> RegistryKey::open(Hive hive, const QString &subKey,
         result = Status::AccessDenied;
         return nullptr;
     }
-    RegistryHive content = loadHive(hive);
+    HiveFile file = readHive(hive);
+    if (!file.usable) {
+        result = Status::AccessDenied;
+        return nullptr;
+    }
+    RegistryHive &content = file.content;
     const QString path = joinPath(hive, subKey);
     if (!content.findKey(path) && content.subKeyNames(path).isEmpty()) {
         result = Status::NotFound;
@@ -166,7 +255,12 @@ std::unique_ptr<RegistryKey> RegistryKey::create(Hive hive, const QString &subKe
         result = Status::AccessDenied;
         return nullptr;
     }
-    RegistryHive content = loadHive(hive);
+    HiveFile file = readHive(hive);
+    if (!file.usable) {
+        result = Status::AccessDenied;
+        return nullptr;
+    }
+    RegistryHive &content = file.content;
     const QString path = joinPath(hive, subKey);
     const bool existed = content.findKey(path) != nullptr;
     content.ensureKey(path);
@@ -224,12 +318,18 @@ Status RegistryKey::close()
     // Merge into the file as it is now, so values written by another process since this key was
     // opened are kept.
     HiveFileLock lock(path);
-    RegistryHive current = readHiveFile(path, true);
+    HiveFile file = readHiveFile(path, true);
+    // A file that became unreadable since the key was opened keeps its values all the same.
+    if (!file.usable)
+        return Status::AccessDenied;
+    RegistryHive &current = file.content;
     Key &key = current.ensureKey(m_fullPath);
     for (const NamedValue &entry : std::as_const(m_pending))
         registry::setValue(key, entry.name, entry.value);
 
     // The old file stays until the new one is whole on disk: a full disk keeps the old values.
+    // A writer killed before its rename left its new file beside the hive; it goes now.
+    removeAbandonedSideFiles(QFileInfo(path).absolutePath());
     QString error;
     if (!replaceFileContents(path, current.serialize(), &error, 0600)) {
         qWarning("slidemint: the settings were not saved: %s", qPrintable(error));

@@ -69,19 +69,22 @@ private:
     bool m_created = false;
 };
 
-// A user hive that could not be parsed and was renamed aside: where it was, the file that now
-// keeps its text, and what was wrong with it.
-struct SetAsideHive
+// A user hive that the program could not use: the file, what was wrong with it, and when it could
+// not be parsed and was renamed aside, the file that now keeps its text. With `keptAs` empty the
+// file is still there, unread, and nothing is written to it: keys of its hive cannot be opened
+// or created (AccessDenied) until it can be read.
+struct HiveProblem
 {
     QString path;
     QString keptAs;
     QString reason;
 };
-// The last hive set aside since the previous call, taken once so the user is told once.
-std::optional<SetAsideHive> takeSetAsideHive();
+// The last problem since the previous call, taken once so the user is told once.
+std::optional<HiveProblem> takeHiveProblem();
 
 // Loads a hive as the program sees it (for HKEY_LOCAL_MACHINE with its contributors). A user
-// hive that cannot be parsed is renamed aside to <file>.corrupt-<time> and reads as empty.
+// hive that cannot be parsed is renamed aside to <file>.corrupt-<time> and reads as empty; one
+// that cannot be read, or not set aside, reads as empty and is left as it is.
 RegistryHive loadHive(Hive hive);
 
 } // namespace platform::registry

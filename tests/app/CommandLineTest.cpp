@@ -147,14 +147,14 @@ TEST(CommandLineTest, WindowModeEndsCleanlyAndACommandLineBesideItConverts)
     EXPECT_TRUE(testsupport::readFile(dailyLog()).contains("Finish Loging"));
 }
 
-// A private temporary folder that is refused: <sandbox>/open-tmp/slidemint-<uid>, open to all.
-QString refusedTempBase()
+// A TMPDIR too long for the interpreter's arguments, which no private folder can be made in.
+QString tooLongTemp()
 {
-    const QString base = testsupport::sandboxRoot() + u"/open-tmp"_s;
-    const QString folder = base + u"/slidemint-"_s + QString::number(::geteuid());
+    const QString folder = testsupport::sandboxRoot() + u"/long-tmp/"_s + QString(200, u'd') +
+                           u'/' + QString(200, u'd') + u'/' + QString(200, u'd') + u'/' +
+                           QString(200, u'd');
     QDir().mkpath(folder);
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    return base;
+    return folder;
 }
 
 QProcessEnvironment environmentWith(std::initializer_list<std::pair<QString, QString>> variables)
@@ -170,8 +170,6 @@ QProcessEnvironment environmentWith(std::initializer_list<std::pair<QString, QSt
 TEST(CommandLineTest, EveryCaseEndsWithItsCodeAndOneLineThatSaysWhy)
 {
     const QString usage = QString(UsageText()).remove(u'\r');
-    const QString openTemp = refusedTempBase();
-    const QString refusedFolder = openTemp + u"/slidemint-"_s + QString::number(::geteuid());
     const QString out = freshOutputFolder(u"table"_s) + u"deck.png"_s;
     const QStringList convert{u"-i"_s, sampleDeck(), u"-o"_s, out};
     const QString settingsText = u"the settings file "_s + settingsFile();
@@ -254,19 +252,14 @@ TEST(CommandLineTest, EveryCaseEndsWithItsCodeAndOneLineThatSaysWhy)
          253,
          u"slidemk: the option -i lacks its value at the end of the command line\n"_s,
          usage},
-        {"no folder for the lock file", convert,
-         environmentWith({{u"XDG_RUNTIME_DIR"_s, QString()}, {u"TMPDIR"_s, openTemp}}), 254,
-         u"slidemk: no folder for the lock file: XDG_RUNTIME_DIR is not a private folder of this "
-         u"user, and the private temporary folder cannot be used: "_s +
-             refusedFolder + u" is open to other users (mode 0755); nothing was converted\n"_s},
         {"a missing office", convert,
          environmentWith({{u"SLIDEMINT_OFFICE_PROGRAM"_s, u"/no/such/soffice.bin"_s}}), 254,
          u"slidemk: the office could not be started: the office program /no/such/soffice.bin "
          u"cannot be run"_s},
-        {"a refused private folder", convert, environmentWith({{u"TMPDIR"_s, openTemp}}), 254,
+        {"a temporary folder that cannot be used", convert,
+         environmentWith({{u"TMPDIR"_s, tooLongTemp()}}), 254,
          u"slidemk: the office could not be started: the private temporary folder cannot be "
-         u"used: "_s +
-             refusedFolder + u" is open to other users (mode 0755)\n"_s},
+         u"used: the temporary folder named by TMPDIR ("_s},
         {"a settings file that must be set aside",
          {u"-i"_s, u"/no/such/deck.pptx"_s},
          {},

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +128,90 @@ TEST(ConversionLogTest, LinesFromTwoThreadsNeverInterleave)
             ++whole;
     }
     EXPECT_EQ(whole, 400);
+}
+
+// Runs `body` in a child process and gives its exit status (-1 when it did not end normally).
+template<typename Body>
+int inChildProcess(Body body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Runs side by side append to one daily file. Records longer than any stdio buffer must still
+// reach it whole, each on its own line.
+TEST(ConversionLogTest, RecordsFromSeveralProcessesStayWhole)
+{
+    const QString path = logFolder() + u"processes.txt"_s;
+    QFile::remove(path);
+    constexpr int Processes = 4;
+    constexpr int Records = 300;
+    constexpr int Length = 10000;
+    std::vector<pid_t> children;
+    for (int p = 0; p < Processes; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CConversionLog log(fixedTime);
+            log.SwitchLog(path);
+            for (int i = 0; i < Records; ++i)
+                log.WriteLogLine(QString(Length, QChar(u'a' + p)));
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int whole = 0;
+    for (const QByteArray &line : testsupport::readFile(path).split('\n')) {
+        if (line.isEmpty() || line == "\r" || line.contains("Finish Loging"))
+            continue;
+        const qsizetype text = line.indexOf('\t') + 1;
+        const QByteArray record = line.mid(text);
+        const bool isWhole = record.size() == Length + 1 && record.endsWith('\r') &&
+                             record.count(record.at(0)) == Length;
+        EXPECT_TRUE(isWhole) << "a record was split: " << line.left(60).constData();
+        whole += isWhole;
+    }
+    EXPECT_EQ(whole, Processes * Records);
+}
+
+// A log folder that cannot be made (here a file stands where it should be) is said once on
+// standard error, however many logs are tried, and the lines are dropped without harm.
+TEST(ConversionLogTest, UnwritableLogFolderIsSaidOncePerProcess)
+{
+    const QString blocker = testsupport::sandboxRoot() + u"/state-is-a-file"_s;
+    testsupport::writeFile(blocker, "not a folder");
+    const QString stderrPath = testsupport::sandboxRoot() + u"/log-note.txt"_s;
+    QFile::remove(stderrPath);
+    const int status = inChildProcess([&] {
+        const int fd =
+            ::open(QFile::encodeName(stderrPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(blocker));
+        CConversionLog log(fixedTime);
+        log.SwitchLog(
+            CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate()));
+        log.WriteLogLine(u"dropped"_s);
+        CConversionLog second(fixedTime);
+        _exit(log.isOpen() || second.isOpen() ? 1 : 0);
+    });
+    EXPECT_EQ(status, 0);
+    const QByteArray note = testsupport::readFile(stderrPath);
+    EXPECT_EQ(note.count("cannot be written"), 1) << note.constData();
+    const QByteArray expectedStart = "slidemk: the log " + QFile::encodeName(blocker);
+    EXPECT_TRUE(note.startsWith(expectedStart)) << note.constData();
+    EXPECT_TRUE(note.contains("Not a directory")) << note.constData();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -59,17 +60,107 @@ TEST(FolderHelpersTest, TemporaryFolderIsPrivate)
     ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    // Open to others, or a symbolic link planted in its place: refused.
-    ::chmod(QFile::encodeName(temp).constData(), 0755);
-    EXPECT_EQ(GetTempFolder(), QString());
-    ::chmod(QFile::encodeName(temp).constData(), 0700);
-    const QString moved = temp.chopped(1) + u".real"_s;
-    ASSERT_TRUE(QDir().rename(temp.chopped(1), moved));
-    ASSERT_TRUE(QFile::link(moved, temp.chopped(1)));
-    EXPECT_EQ(GetTempFolder(), QString());
-    QFile::remove(temp.chopped(1));
-    QDir().rename(moved, temp.chopped(1));
-    EXPECT_EQ(GetTempFolder(), temp);
+    EXPECT_EQ(platform::privateTempFolderNote(), QString());
+}
+
+// A usual folder that is open to others, a link planted in its place or another user's folder
+// is never used: a private folder of this user beside it serves, the same one each time, and
+// the note for the log names both.
+TEST(FolderHelpersTest, RefusedTemporaryFolderFallsBackToAPrivateOne)
+{
+    const QString usual = GetTempFolder().chopped(1);
+    const QString moved = usual + u".real"_s;
+    const struct
+    {
+        const char *name;
+        std::function<bool()> spoil;
+        std::function<void()> mend;
+        const char *reason;
+    } cases[] = {
+        {"open to others", [&] { return ::chmod(QFile::encodeName(usual).constData(), 0755) == 0; },
+         [&] { ::chmod(QFile::encodeName(usual).constData(), 0700); }, "is open to other users"},
+        {"a symbolic link",
+         [&] { return QDir().rename(usual, moved) && QFile::link(moved, usual); },
+         [&] {
+             QFile::remove(usual);
+             QDir().rename(moved, usual);
+         },
+         "is a symbolic link"},
+        {"another user's",
+         [&] {
+             return ::geteuid() == 0 &&
+                    ::chown(QFile::encodeName(usual).constData(), 65534, 65534) == 0;
+         },
+         [&] { (void)!::chown(QFile::encodeName(usual).constData(), ::geteuid(), ::getegid()); },
+         "belongs to another user"},
+    };
+    QString fallback;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.spoil()) {
+            c.mend();
+            continue; // another user's folder needs root to make
+        }
+        const QString used = GetTempFolder();
+        const QString note = platform::privateTempFolderNote();
+        c.mend();
+        ASSERT_TRUE(used.startsWith(usual + u'-')) << qPrintable(used);
+        EXPECT_EQ(used.size(), usual.size() + 8);
+        if (!fallback.isEmpty()) {
+            EXPECT_EQ(used, fallback);
+        }
+        fallback = used;
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(used).constData(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_TRUE(note.contains(QLatin1StringView(c.reason)) && note.contains(used.chopped(1)))
+            << qPrintable(note);
+    }
+    EXPECT_EQ(GetTempFolder(), usual + u'/');
+    QDir(fallback).removeRecursively();
+}
+
+// Any TMPDIR that the system takes works, a carriage return in it included, unless it is too
+// long for the interpreter's arguments: that one is refused by name, not met by a raw error later.
+TEST(FolderHelpersTest, UnusualTemporaryFolders)
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    const QString root = testsupport::sandboxRoot() + u"/odd-temp"_s;
+    // A path of at least `length` characters in names that each file system takes.
+    const auto deepPath = [&root](qsizetype length) {
+        QString path = root;
+        while (path.size() < length)
+            path += u'/' + QString(200, u'd');
+        return path;
+    };
+    const struct
+    {
+        QString tmpdir;
+        bool usable;
+    } cases[] = {
+        {root + u"/with\rreturn"_s, true}, {deepPath(780), false}, {deepPath(1900), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tmpdir.size());
+        ASSERT_TRUE(QDir().mkpath(c.tmpdir));
+        qputenv("TMPDIR", QFile::encodeName(c.tmpdir));
+        const QString folder = GetTempFolder();
+        const QString problem = platform::privateTempFolderProblem();
+        if (c.usable) {
+            EXPECT_EQ(folder, c.tmpdir + u"/slidemint-"_s + QString::number(::geteuid()) + u'/');
+            EXPECT_TRUE(QFileInfo(folder).isDir());
+            EXPECT_EQ(problem, QString());
+        } else {
+            EXPECT_EQ(folder, QString());
+            EXPECT_TRUE(problem.startsWith(u"the temporary folder named by TMPDIR ("_s + root) &&
+                        problem.contains(u"is too long"_s))
+                << qPrintable(problem);
+        }
+    }
+    qputenv("TMPDIR", saved);
 }
 
 // Every process gets a temporary folder of its own. Making it clears what ended processes and

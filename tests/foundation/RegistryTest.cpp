@@ -1,10 +1,12 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/SideFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -88,17 +90,34 @@ TEST_F(RegistryTest, UnparsableFileIsSetAsideNeverOverwritten)
     EXPECT_EQ(testsupport::readFile(QFileInfo(path).absolutePath() + u'/' + aside[0]), garbage);
     EXPECT_FALSE(QFile::exists(path));
     // The user is told once, with the file that keeps the old text.
-    const std::optional<SetAsideHive> told = takeSetAsideHive();
+    const std::optional<HiveProblem> told = takeHiveProblem();
     ASSERT_TRUE(told.has_value());
     EXPECT_EQ(told->path, path);
     EXPECT_EQ(QFileInfo(told->keptAs).fileName(), aside[0]);
     EXPECT_TRUE(told->reason.startsWith(u"line 1:"_s)) << qPrintable(told->reason);
-    EXPECT_FALSE(takeSetAsideHive().has_value());
+    EXPECT_FALSE(takeHiveProblem().has_value());
 
     auto key = RegistryKey::create(Hive::CurrentUser, u"Software\\Test"_s);
     key->setValue(u"v"_s, Value::fromDword(1));
     EXPECT_EQ(key->close(), Status::Success);
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// A save killed before its rename leaves its new file beside user.reg; the next save removes it,
+// and leaves the file of a save still under way.
+TEST_F(RegistryTest, SavingRemovesWhatKilledSavesLeft)
+{
+    const QString folder = QFileInfo(hiveFilePath(Hive::CurrentUser)).absolutePath();
+    const QString killed = folder + u"/.slidemint-%1-5-0123456789"_s.arg(INT_MAX - 1);
+    const QString underWay = folder + u'/' + platform::newSideName();
+    testsupport::writeFile(killed, "half");
+    testsupport::writeFile(underWay, "being written");
+    auto key = RegistryKey::create(Hive::CurrentUser, u"Software\\Test"_s);
+    key->setValue(u"v"_s, Value::fromDword(1));
+    EXPECT_EQ(key->close(), Status::Success);
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(underWay));
+    QFile::remove(underWay);
 }
 
 TEST_F(RegistryTest, ClosingMergesWithWritesOfOthers)

@@ -1,5 +1,6 @@
 #include "platform/ReplacingFile.h"
 
+#include "platform/SideFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -70,6 +71,37 @@ TEST(ReplacingFileTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(testsupport::readFile(target), "old values");
     EXPECT_EQ(namesIn(folder), QStringList{u"user.reg"_s});
+}
+
+// A target name of 252 characters leaves no room for a name built from it; the new file's side
+// name is short. A writer killed before its commit leaves that file, which the next sweep of the
+// folder removes.
+TEST(ReplacingFileTest, LongTargetNamesAndKilledWritersLeaveNothingBehind)
+{
+    const QString folder = freshFolder(u"replacing-long"_s);
+    const QString name = QString(248, u'k') + u".tif"_s;
+    const QString target = folder + u'/' + name;
+    QString error;
+    ASSERT_TRUE(platform::replaceFileContents(target, "whole", &error)) << qPrintable(error);
+    EXPECT_EQ(testsupport::readFile(target), "whole");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::ReplacingFile file(target);
+        const bool written = file.open() && file.write("partial");
+        _exit(written ? 0 : 1); // ends without the destructor, as SIGKILL would
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList left = namesIn(folder);
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_TRUE(platform::isSideName(left.first())) << qPrintable(left.first());
+
+    EXPECT_EQ(platform::removeAbandonedSideFiles(folder), 1);
+    EXPECT_EQ(namesIn(folder), QStringList{name});
+    EXPECT_EQ(testsupport::readFile(target), "whole");
 }
 
 } // namespace

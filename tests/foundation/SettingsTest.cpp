@@ -4,8 +4,14 @@
 #include "settings/OutputFormat.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform::registry;
@@ -18,6 +24,7 @@ protected:
     void SetUp() override
     {
         QFile::remove(hiveFilePath(Hive::CurrentUser));
+        QDir(hiveFilePath(Hive::CurrentUser)).removeRecursively();
         ConversionSettings() = ConversionSettingsRecord();
     }
 
@@ -103,24 +110,125 @@ TEST_F(SettingsTest, MarkerIsComparedCaseSensitivelyAfterTrimming)
     EXPECT_EQ(ConversionSettings().bSeparate, 0);
 }
 
-TEST_F(SettingsTest, UnreadableNumbersKeepTheFieldAndAreWrittenBack)
+// A value deleted by hand, or stored in a form that cannot be read as one, takes its default;
+// the values present keep theirs.
+TEST_F(SettingsTest, MissingOrUnreadableValuesTakeTheirDefaults)
 {
     LoadSettings();
-    ConversionSettings() = ConversionSettingsRecord();
+    ConversionSettings().PNGnResolution = 48;
+    ConversionSettings().bExplorer = 1;
+    SaveSettings();
     {
         auto key = RegistryKey::create(Hive::CurrentUser, QString::fromUtf16(SettingsKeyPath));
         key->setValue(u"nFileFormat"_s, Value::fromString(u"PNG format"_s)); // longer than 4 bytes
     }
     QByteArray hive = testsupport::readFile(hiveFilePath(Hive::CurrentUser));
-    hive.replace("\"JPGnResolution\"=dword:00000096\n", ""); // deleted by hand
+    for (const char *line : {"\"JPGnResolution\"=dword:00000096\n",
+                             "\"strFolder\"=", "\"JPGnQuanlity\"=dword:0000004b\n",
+                             "\"BMPnColors\"=dword:00000001\n"}) {
+        const qsizetype at = hive.indexOf(line);
+        ASSERT_GE(at, 0) << line;
+        hive.remove(at, hive.indexOf('\n', at) - at + 1);
+    }
     testsupport::writeFile(hiveFilePath(Hive::CurrentUser), hive);
 
+    ConversionSettings() = ConversionSettingsRecord();
     LoadSettings();
-    EXPECT_EQ(ConversionSettings().nFileFormat, 0);
-    EXPECT_EQ(ConversionSettings().JPGnResolution, 0);
+    EXPECT_TRUE(SettingsLoadProblem().isEmpty()) << qPrintable(SettingsLoadProblem());
+    const ConversionSettingsRecord &s = ConversionSettings();
+    EXPECT_EQ(s.JPGnResolution, 150);
+    EXPECT_EQ(s.JPGnQuanlity, 75);
+    EXPECT_EQ(s.BMPnColors, 1);
+    EXPECT_EQ(s.strFolder, documentsWithSlash());
+    EXPECT_EQ(s.nFileFormat, 0);
+    EXPECT_EQ(s.PNGnResolution, 48);
+    EXPECT_EQ(s.bExplorer, 1);
+}
+
+// The first run stores the marker and the values in one replacement of the file, so another run
+// that reads it meanwhile finds no file or all of it, never the marker alone.
+TEST_F(SettingsTest, FirstRunWritesTheFileOnce)
+{
+    const QString folder = QFileInfo(hiveFilePath(Hive::CurrentUser)).absolutePath();
+    QDir().mkpath(folder);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                IN_MOVED_TO | IN_CLOSE_WRITE),
+              0);
+    LoadSettings();
+    int replacements = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t size; (size = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + size;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if ((event->mask & IN_MOVED_TO) && event->len > 0 &&
+                QByteArray(event->name) == "user.reg")
+                ++replacements;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(stored(u"bNotFirstRun"_s).toText(), u"TRUE"_s);
+    EXPECT_EQ(stored(u"JPGnResolution"_s).data, Value::fromDword(150).data);
+}
+
+// A settings file that is there but cannot be read (here a folder stands in its place, which
+// even root cannot read as a file) leaves the defaults in use, says why, and is never written:
+// not by the first run's defaults, and not by the save at exit, even once it can be read again.
+TEST_F(SettingsTest, UnreadableFileIsNeverWrittenOver)
+{
+    const QString path = hiveFilePath(Hive::CurrentUser);
+    ASSERT_TRUE(QDir().mkpath(path));
+    ConversionSettings().PNGnResolution = 48;
+    LoadSettings();
     EXPECT_EQ(ConversionSettings().PNGnResolution, 150);
+    EXPECT_TRUE(SettingsLoadProblem().startsWith(u"the settings file %1 is not used: it cannot be "
+                                                 u"read: Is a directory"_s.arg(path)))
+        << qPrintable(SettingsLoadProblem());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    const QByteArray usersOwn = "Windows Registry Editor Version 5.00\n\n"
+                                "[HKEY_CURRENT_USER\\Software\\Quorvane\\mintslide\\Option]\n"
+                                "\"bNotFirstRun\"=\"TRUE\"\n\"PNGnResolution\"=dword:00000030\n";
+    testsupport::writeFile(path, usersOwn);
     SaveSettings();
-    EXPECT_EQ(stored(u"JPGnResolution"_s).data, Value::fromDword(0).data);
+    EXPECT_EQ(testsupport::readFile(path), usersOwn);
+
+    LoadSettings();
+    EXPECT_TRUE(SettingsLoadProblem().isEmpty());
+    EXPECT_EQ(ConversionSettings().PNGnResolution, 48);
+}
+
+// A window saves while command-line runs load: every load sees one whole file, old or new, and
+// never takes a half-written one for a damaged file.
+TEST_F(SettingsTest, LoadsDuringSavesOfAnotherProcessSeeWholeFiles)
+{
+    LoadSettings();
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        for (int i = 0;; ++i) {
+            // Long folders make each file many pages, so a reader of a half file would notice.
+            ConversionSettings().strFolder = QString(20000, QChar(u'a' + i % 2));
+            ConversionSettings().PNGnResolution = i % 2 ? 72 : 96;
+            SaveSettings();
+        }
+    }
+    for (int i = 0; i < 300; ++i) {
+        LoadSettings();
+        ASSERT_TRUE(SettingsLoadProblem().isEmpty()) << qPrintable(SettingsLoadProblem());
+        const ConversionSettingsRecord &s = ConversionSettings();
+        if (s.strFolder.size() != 20000)
+            continue; // the first run's file, before the saver's first save
+        const bool first = s.strFolder.startsWith(u'a');
+        EXPECT_EQ(s.strFolder.count(first ? u'a' : u'b'), 20000);
+        EXPECT_EQ(s.PNGnResolution, first ? 96 : 72);
+    }
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
 }
 
 TEST_F(SettingsTest, LongFoldersAreReadWhole)

@@ -2,9 +2,11 @@
 
 #include "engine/interpreter/CAPI.h"
 #include "platform/ghostscript/GhostscriptDiscovery.h"
+#include "shell/FolderHelpers.h"
 #include "tests/interpreter/InterpreterTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -30,11 +32,12 @@ protected:
         bool ok;
         QString include;
         QString library;
+        QString note;
     };
     static Found locate()
     {
-        Found found{false, u"kept include"_s, u"kept library"_s};
-        found.ok = LocateInterpreter(found.include, found.library);
+        Found found{false, u"kept include"_s, u"kept library"_s, u"kept note"_s};
+        found.ok = LocateInterpreter(found.include, found.library, &found.note);
         return found;
     }
 };
@@ -52,6 +55,7 @@ TEST_F(LocateInterpreterTest, DriverConfigurationWinsOverTheRegistry)
     EXPECT_TRUE(found.ok);
     EXPECT_EQ(found.library, library);
     EXPECT_EQ(found.include, QString());
+    EXPECT_EQ(found.note, QString());
 
     useDriverConfiguration(library, u"/drv/Resource/Init:/drv/fonts"_s);
     found = locate();
@@ -71,13 +75,32 @@ TEST_F(LocateInterpreterTest, UnusableDriverEntryFallsThroughToTheNewestRegister
     registerVersion(userHive, user, gpl, u"8.54"_s, u"/home/me/old.so"_s, u"/home/me/old"_s);
     writeUserHive(userHive);
 
-    for (const QString &driverLibrary : {QString(), u"/nowhere/libgs.so.10"_s}) {
-        SCOPED_TRACE(driverLibrary.toStdString());
-        useDriverConfiguration(driverLibrary, u"/driver/lib"_s);
+    // A library named in the driver's file that cannot be used is named for the log.
+    const QString folder = testsupport::sandboxRoot() + u"/driver-folder"_s;
+    QDir().mkpath(folder);
+    const struct
+    {
+        QString driverLibrary;
+        QString note;
+    } cases[] = {
+        {QString(), QString()},
+        {u"/nowhere/libgs.so.10"_s, u"the interpreter library /nowhere/libgs.so.10 named by DLL= "
+                                    u"in %1 does not exist; the installed Ghostscript is used "
+                                    u"instead"_s},
+        {folder, u"the interpreter library "_s + folder +
+                     u" named by DLL= in %1 is a folder; "
+                     u"the installed Ghostscript is used "
+                     u"instead"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driverLibrary.toStdString());
+        useDriverConfiguration(c.driverLibrary, u"/driver/lib"_s);
         const Found found = locate();
         EXPECT_TRUE(found.ok);
         EXPECT_EQ(found.library, u"/home/me/libgs.so"_s);
         EXPECT_EQ(found.include, u"/gs905/lib"_s);
+        EXPECT_EQ(found.note,
+                  c.note.isEmpty() ? QString() : c.note.arg(GetSystemFolder() + u"/inkvane.ini"_s));
     }
 }
 
