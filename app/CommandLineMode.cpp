@@ -20,7 +20,9 @@ void PrintCommandLineError(const QString &message)
 {
     QString line = u"slidemk: "_s + message;
     line.replace(u'\n', u' ');
-    std::fputs((line.trimmed() + u'\n').toUtf8().constData(), stderr);
+    // A file name must not move the cursor or clear the screen of whoever reads the line.
+    line = EscapeControlCharacters(line.trimmed());
+    std::fputs((line + u'\n').toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

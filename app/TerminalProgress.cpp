@@ -67,9 +67,6 @@ QString EscapeControlCharacters(const QString &text)
         case u'\t':
             escaped += u"\\t"_s;
             continue;
-        case u'\\':
-            escaped += u"\\\\"_s;
-            continue;
         default:
             break;
         }

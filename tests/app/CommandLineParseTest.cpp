@@ -272,7 +272,7 @@ TEST_F(CommandLinePlanTest, EveryDeckGetsItsRequestOrItsReason)
 TEST(TerminalProgressTest, TheLineFitsTheTerminalAndShowsNoControlCharacter)
 {
     EXPECT_EQ(EscapeControlCharacters(u"a\nb\x1b[2Jc\td\\e\x7f\u0085é"_s),
-              u"a\\nb\\x1b[2Jc\\td\\\\e\\x7f\\x85é"_s);
+              u"a\\nb\\x1b[2Jc\\td\\e\\x7f\\x85é"_s);
     struct Case
     {
         QString name;

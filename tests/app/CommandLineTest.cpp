@@ -1,5 +1,6 @@
-#include "app/ArgTable.h"
 #include "app/CommandLine.h"
+
+#include "app/ArgTable.h"
 #include "log/CConversionLog.h"
 #include "platform/PlatformPaths.h"
 #include "platform/registry/Registry.h"
