@@ -17,6 +17,7 @@
 // Exit code 0 when every entry completed, 1 when some failed, 2 when the run could not start.
 
 #include "engine/ConversionHost.h"
+#include "engine/ConversionStop.h"
 #include "engine/ListConversion.h"
 #include "platform/office/OfficeBridge.h"
 #include "settings/ConversionSettings.h"
@@ -82,6 +83,7 @@ public:
     bool canReport() const override { return true; }
     bool stopRequested() const override { return false; }
     void setPercent(int) override {}
+    void statusChanged() override {}
     void setText(const QString &) override
     {
         const qint64 now = m_clock.isValid() ? m_clock.nsecsElapsed() : 0;
@@ -191,7 +193,8 @@ int main(int argc, char **argv)
             entry->status = Ready;
         ConversionHost host;
         PrintingProgress progress(list, host);
-        started = ConvertList(host, list, progress);
+        ConversionStop stop;
+        started = ConvertList(host, list, progress, stop);
         const QList<double> seconds = progress.finish();
         int index = 0;
         allCompleted = allCompleted && started;

@@ -1,22 +1,22 @@
 #include "engine/ConversionHost.h"
 
-#include "engine/PresentationProgress.h"
-#include "engine/interpreter/CAPI.h"
-#include "engine/interpreter/PdfInterpreterChoice.h"
+#include "engine/ConversionStop.h"
 #include "engine/interpreter/RenderPrintFile.h"
 
-bool ConversionHost::renderPrintFile(const QString &printFilePath, const QString &destinationPath,
-                                     int formatCode, QString *error)
+QStringList ConversionHost::renderPrintFile(const RenderJob &job, QString *error)
 {
-    const auto turn = TakeInterpreterTurn();
-    ChoosePdfInterpreter();
-    CAPI interpreter;
-    RenderProgress progress;
-    if (presentationProgress) {
-        progress = [observer = presentationProgress](int done, int total) {
-            observer->pagesRendered(done, total);
-        };
-    }
-    return RenderPrintFile(printFilePath, interpreter, destinationPath, formatCode, error,
-                           progress);
+    return RenderPrintFile(job, error);
+}
+
+void ConversionHost::stopWorkUnderWay()
+{
+    const std::lock_guard lock(m_stopMutex);
+    if (m_stopUnderWay)
+        m_stopUnderWay->request();
+}
+
+void ConversionHost::setStopUnderWay(ConversionStop *stop)
+{
+    const std::lock_guard lock(m_stopMutex);
+    m_stopUnderWay = stop;
 }

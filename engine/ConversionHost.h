@@ -3,9 +3,13 @@
 #include "platform/automation/Automation.h"
 
 #include <QString>
+#include <QStringList>
+#include <mutex>
 
 class CConversionLog;
+class ConversionStop;
 class PresentationProgress;
+struct RenderJob;
 
 // What a conversion run needs from the main window: the connection to the presentation program
 // (its three automation references), the conversion log, and the rendering stage. The window owns
@@ -31,13 +35,20 @@ public:
     void clearFailure() { m_lastFailure.clear(); }
     const QString &lastFailure() const { return m_lastFailure; }
 
-    // Renders a printed file (the office's PDF) into the output files of `formatCode` with a fresh
-    // interpreter instance. True when the interpreter wrote the output; else `error` may say why.
-    // A list calls it on a thread of its own while the office prints the next presentation, so it
-    // leaves the host's state alone.
-    virtual bool renderPrintFile(const QString &printFilePath, const QString &destinationPath,
-                                 int formatCode, QString *error);
+    // Draws a printed file (the office's PDF) as `job` says and gives the staged files in page
+    // order; empty, with `error` in words for the user, when it could not. A run calls it on a
+    // thread of its own while the office prints the next presentation, so it leaves the host's
+    // state alone.
+    virtual QStringList renderPrintFile(const RenderJob &job, QString *error);
+
+    // Ends the work under way (a list or a batch) at once, from any thread: the progress
+    // dialog's Stop, the end of the window and a signal come here. Nothing while none runs.
+    void stopWorkUnderWay();
+    // The stop that stopWorkUnderWay reaches while a run lasts; null when it ends.
+    void setStopUnderWay(ConversionStop *stop);
 
 private:
     QString m_lastFailure;
+    std::mutex m_stopMutex;
+    ConversionStop *m_stopUnderWay = nullptr;
 };

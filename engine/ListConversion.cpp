@@ -1,17 +1,15 @@
 #include "engine/ListConversion.h"
 
+#include "engine/Conversion.h"
 #include "engine/ConversionHost.h"
-#include "engine/ConvertPresentation.h"
-#include "engine/OutputNaming.h"
-#include "engine/interpreter/CAPI.h"
-#include "engine/printing/PowerPointPrinting.h"
+#include "engine/ConversionRun.h"
+#include "engine/ConversionStop.h"
 #include "log/CConversionLog.h"
 #include "platform/DesktopLauncher.h"
 #include "settings/ConversionSettings.h"
 #include "ui/main/ListParams.h"
 
 #include <QUrl>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -20,88 +18,39 @@ QString ConvertingStatusText(const QString &fileName)
     return QString(u"Current Converting .."_s + fileName).left(127);
 }
 
-QString ConversionLogLine(const QString &sourcePath, const QString &destinationPath, bool converted)
-{
-    return (converted ? u"%1 was converted into %2 successfully"_s
-                      : u"%1 was converted into %2, failed"_s)
-        .arg(sourcePath, FirstPageFileName(destinationPath));
-}
-
 namespace {
 
-// Sets an attempted entry's status and writes its log line.
-void RecordResult(ConversionHost &mainWindow, ListParams &entry, const QString &destination,
-                  bool converted)
+ListStatus statusOf(const Conversion &conversion)
 {
-    entry.status = converted ? Completed : Failed;
-    if (CConversionLog *log = mainWindow.conversionLog())
-        log->WriteLogLine(ConversionLogLine(entry.filePath, destination, converted));
+    if (conversion.converted())
+        return Completed;
+    return conversion.stopped() ? Stopped : Failed;
 }
-
-// Renders one printed entry on a thread of its own while the office prints the next entry: the
-// office works in a process of its own, so the two stages run side by side.
-class BackgroundRender
-{
-public:
-    explicit BackgroundRender(ConversionHost &mainWindow)
-        : m_mainWindow(mainWindow)
-    {}
-    ~BackgroundRender() { finish(); }
-    BackgroundRender(const BackgroundRender &) = delete;
-    BackgroundRender &operator=(const BackgroundRender &) = delete;
-
-    // Starts rendering `entry`'s printed file; the one before must have finished.
-    void start(ListParams &entry, const QString &printPath, const QString &destination,
-               int formatCode)
-    {
-        m_entry = &entry;
-        m_destination = destination;
-        m_thread = std::thread([this, printPath, formatCode] {
-            QString error;
-            m_rendered = RenderPrintedPresentation(m_mainWindow, printPath, m_destination,
-                                                   formatCode, error);
-        });
-    }
-
-    // Whether the render under way writes `destination`.
-    bool writes(const QString &destination) const
-    {
-        return m_thread.joinable() && destination == m_destination;
-    }
-
-    // Waits for the render under way, if any, and records its entry's result.
-    void finish()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_thread.join();
-        RecordResult(m_mainWindow, *m_entry, m_destination, m_rendered);
-        m_entry = nullptr;
-    }
-
-private:
-    ConversionHost &m_mainWindow;
-    ListParams *m_entry = nullptr;
-    QString m_destination;
-    bool m_rendered = false;
-    std::thread m_thread;
-};
 
 } // namespace
 
-bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress &progress)
+bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress &progress,
+                 ConversionStop &stop)
 {
-    AllowInterpreterRuns();
-    if (!PrepareConversion(mainWindow))
+    ConversionRun run(mainWindow, stop);
+    if (!run.prepare())
         return false;
     const qsizetype count = list.size();
-    const int formatCode = ConversionSettings().nFileFormat + 1;
-    BackgroundRender render(mainWindow);
-    // The entry being printed and the one being rendered use two temporary files in turn.
-    int printFile = 1;
+    // The settings do not change while the list converts: the progress dialog is modal.
+    ConversionRequest request;
+    request.settings = ConversionSettings();
+    const auto record = [&mainWindow, &progress](ListParams &entry, Conversion &conversion) {
+        // A refusal (the user declined to replace a file) leaves the entry as it was.
+        if (!conversion.attempted() && !conversion.stopped())
+            return;
+        entry.status = statusOf(conversion);
+        if (CConversionLog *log = mainWindow.conversionLog(); log && conversion.attempted())
+            log->WriteLogLine(conversion.logLine());
+        progress.statusChanged();
+    };
     qsizetype index = 0;
     for (const auto &entry : list) {
-        if (progress.stopRequested())
+        if (stop.isRequested() || progress.stopRequested())
             break;
         ++index;
         const QString text = ConvertingStatusText(entry->fileName);
@@ -111,31 +60,23 @@ bool ConvertList(ConversionHost &mainWindow, ConversionList &list, ListProgress 
             progress.setText(text);
         if (entry->status == Completed)
             continue;
-        // An entry named like the one still rendering waits for it, so that the question whether
-        // to replace the file sees that entry's output.
-        if (render.writes(SettingsOutputPath(entry->filePath)))
-            render.finish();
-        QString destination;
-        mainWindow.clearFailure();
-        if (!MakeOutputPath(destination, entry->filePath, mainWindow))
+        request.sourcePath = entry->filePath;
+        std::unique_ptr<Conversion> conversion = run.newConversion(request);
+        // An entry named like the one still being drawn waits for it, so that the question
+        // whether to replace the file sees that entry's output.
+        if (run.queue().drawing(conversion->plannedDestination()))
+            run.queue().finish();
+        // A refusal (the user declined to replace a file, the file is in use) leaves the entry
+        // as it was, without a log line.
+        if (!conversion->plan(mainWindow))
             continue;
-        const QString printPath = TemporaryPrintPath(printFile);
-        const bool printed =
-            PrintPresentation(entry->filePath, destination, mainWindow, formatCode, printPath);
-        // Results are recorded in list order: the entry before first.
-        render.finish();
-        if (!printed) {
-            RecordResult(mainWindow, *entry, destination, false);
-            continue;
-        }
-        render.start(*entry, printPath, destination, formatCode);
-        printFile = 3 - printFile;
+        ListParams &target = *entry;
+        run.queue().print(std::move(conversion),
+                          [&record, &target](Conversion &done) { record(target, done); });
     }
-    // The office quits while the last entry renders.
-    QuitPowerPoint(mainWindow);
-    render.finish();
+    run.end();
     const ConversionSettingsRecord &settings = ConversionSettings();
-    if (settings.bExplorer && !progress.stopRequested())
+    if (settings.bExplorer && !stop.isRequested() && !progress.stopRequested())
         platform::desktopLauncher().openUrl(QUrl::fromLocalFile(settings.strFolder));
     return true;
 }

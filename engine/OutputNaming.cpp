@@ -2,6 +2,7 @@
 
 #include "app/CommandLineOptions.h"
 #include "engine/ConversionHost.h"
+#include "engine/ConversionRequest.h"
 #include "platform/UserPrompt.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
@@ -43,19 +44,9 @@ bool isEpsPath(const QString &path)
     return FormatCodeFromPath(path) == FormatEps + 1;
 }
 
-// Whether each page is to get a file of its own: the user's choice, or always for EPS, whose
-// files hold one page. `outputPath` is the output path, or empty for output named by the
-// settings alone.
-bool separatePages(const QString &outputPath)
-{
-    const ConversionSettingsRecord &settings = ConversionSettings();
-    const bool eps =
-        outputPath.isEmpty() ? settings.nFileFormat == FormatEps : isEpsPath(outputPath);
-    return CommandLineOptions().separatePages || settings.bSeparate || eps;
-}
+} // namespace
 
-// Both names refer to one existing file, through links or other spellings included.
-bool sameFile(const QString &first, const QString &second)
+bool IsSameFile(const QString &first, const QString &second)
 {
     using FileStatus = struct stat;
     FileStatus a{};
@@ -65,7 +56,17 @@ bool sameFile(const QString &first, const QString &second)
            a.st_ino == b.st_ino;
 }
 
-} // namespace
+bool WantsPageFiles(const QString &outputPath, const ConversionRequest &request)
+{
+    const bool eps =
+        outputPath.isEmpty() ? request.settings.nFileFormat == FormatEps : isEpsPath(outputPath);
+    return request.separatePages || request.settings.bSeparate || eps;
+}
+
+bool HoldsOnePicture(OutputFormat format)
+{
+    return format == FormatJpg || format == FormatBmp || format == FormatPng || format == FormatPcx;
+}
 
 const QStringList &OutputExtensions()
 {
@@ -96,61 +97,76 @@ QString ComposeOutputPath(const QString &suffix, const QString &sourcePath, cons
     return (folder.endsWith(u'/') ? folder : folder + u'/') + name + extension;
 }
 
-QString SettingsOutputPath(const QString &sourcePath)
+QString SettingsOutputPath(const ConversionRequest &request)
 {
-    const ConversionSettingsRecord &settings = ConversionSettings();
+    const ConversionSettingsRecord &settings = request.settings;
     if (!isValidOutputFormat(settings.nFileFormat))
         return {};
     const QString folder = settings.nFolder == 1 ? settings.strFolder : QString();
-    return ComposeOutputPath(separatePages({}) ? QString::fromUtf16(PageFilePattern) : QString(),
-                             sourcePath, folder, OutputExtensions()[settings.nFileFormat]);
+    return ComposeOutputPath(WantsPageFiles({}, request) ? QString::fromUtf16(PageFilePattern)
+                                                         : QString(),
+                             request.sourcePath, folder, OutputExtensions()[settings.nFileFormat]);
 }
 
-bool MakeOutputPath(QString &destinationPath, const QString &sourcePath, ConversionHost &mainWindow)
+QString PlannedOutputPath(const ConversionRequest &request)
 {
-    if (!destinationPath.isEmpty()) {
-        // A name without an extension gets the pattern at its end; the format check fails it later.
-        const QString extension = PathExtension(destinationPath);
-        if (separatePages(destinationPath))
-            destinationPath = extension.isEmpty()
-                                  ? destinationPath + QString::fromUtf16(PageFilePattern)
-                                  : ComposeOutputPath(QString::fromUtf16(PageFilePattern),
-                                                      destinationPath, {}, extension);
-    } else {
-        destinationPath = SettingsOutputPath(sourcePath);
-        if (destinationPath.isEmpty()) {
-            mainWindow.noteFailure(
-                u"the stored output format %1 is not one of the seven formats"_s.arg(
-                    ConversionSettings().nFileFormat));
-            return false;
-        }
-    }
+    const QString &outputPath = request.outputPath;
+    if (outputPath.isEmpty())
+        return SettingsOutputPath(request);
+    if (!WantsPageFiles(outputPath, request))
+        return outputPath;
+    // A name without an extension gets the pattern at its end; the format check fails it later.
+    const QString extension = PathExtension(outputPath);
+    return extension.isEmpty()
+               ? outputPath + QString::fromUtf16(PageFilePattern)
+               : ComposeOutputPath(QString::fromUtf16(PageFilePattern), outputPath, {}, extension);
+}
 
-    // Page files are never tested; the renderer replaces existing ones.
-    if (NamesPageFiles(destinationPath))
-        return true;
-    if (!QFileInfo::exists(destinationPath) && !QFileInfo(destinationPath).isSymLink())
-        return true;
-    if (sameFile(destinationPath, sourcePath)) {
-        mainWindow.noteFailure(
-            u"%1 is the presentation itself; name another output file"_s.arg(destinationPath));
+bool MakeOutputPath(QString &destinationPath, const ConversionRequest &request,
+                    ConversionHost &mainWindow)
+{
+    ConversionRequest asked = request;
+    asked.outputPath = destinationPath;
+    destinationPath = PlannedOutputPath(asked);
+    if (destinationPath.isEmpty()) {
+        mainWindow.noteFailure(u"the stored output format %1 is not one of the seven formats"_s.arg(
+            request.settings.nFileFormat));
         return false;
     }
-    if (!canAppend(destinationPath)) {
-        mainWindow.noteFailure(unwritableReason(destinationPath));
+
+    // Page files, and the pictures of JPEG, BMP, PNG and PCX, which take page-file names when
+    // there are several pages, are checked once the office has told the number of pages.
+    const int formatCode = FormatCodeFromPath(destinationPath);
+    if (NamesPageFiles(destinationPath, request) ||
+        (formatCode > 0 && HoldsOnePicture(static_cast<OutputFormat>(formatCode - 1))))
+        return true;
+    return CheckOutputName(destinationPath, request, mainWindow);
+}
+
+bool CheckOutputName(const QString &path, const ConversionRequest &request,
+                     ConversionHost &mainWindow)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    if (IsSameFile(path, request.sourcePath)) {
+        mainWindow.noteFailure(
+            u"%1 is the presentation itself; name another output file"_s.arg(path));
+        return false;
+    }
+    if (!canAppend(path)) {
+        mainWindow.noteFailure(unwritableReason(path));
         if (!commandLineMode)
             platform::showMessage(
                 u"The file you are converting into is currently in use. Please try again later."_s,
                 u"slidemk.exe"_s, platform::PromptIcon::Information);
         return false;
     }
-    if (CommandLineOptions().overwrite)
+    if (request.replaceExisting)
         return true;
-    mainWindow.noteFailure(u"%1 exists already (use -r to replace it)"_s.arg(destinationPath));
+    mainWindow.noteFailure(u"%1 exists already (use -r to replace it)"_s.arg(path));
     if (commandLineMode)
         return false;
-    return platform::askYesNo(u"Do you want to replace the file: %1"_s.arg(destinationPath),
-                              u"Slidemint"_s);
+    return platform::askYesNo(u"Do you want to replace the file: %1"_s.arg(path), u"Slidemint"_s);
 }
 
 int FormatCodeFromPath(const QString &path)
@@ -162,10 +178,11 @@ int FormatCodeFromPath(const QString &path)
     return index < 0 ? -1 : static_cast<int>(index) + 1;
 }
 
-bool NamesPageFiles(const QString &destinationPath)
+bool NamesPageFiles(const QString &destinationPath, const ConversionRequest &request)
 {
     const QString fileName = destinationPath.mid(destinationPath.lastIndexOf(u'/') + 1);
-    return separatePages(destinationPath) && fileName.contains(QString::fromUtf16(PageFilePattern));
+    return WantsPageFiles(destinationPath, request) &&
+           fileName.contains(QString::fromUtf16(PageFilePattern));
 }
 
 QString PageFileName(const QString &destinationPath, const QString &number)
@@ -175,10 +192,4 @@ QString PageFileName(const QString &destinationPath, const QString &number)
     if (at < 0 || at < destinationPath.lastIndexOf(u'/'))
         return destinationPath;
     return QString(destinationPath).replace(at, pattern.size(), u'_' + number);
-}
-
-QString FirstPageFileName(const QString &destinationPath)
-{
-    return NamesPageFiles(destinationPath) ? PageFileName(destinationPath, u"0001"_s)
-                                           : destinationPath;
 }

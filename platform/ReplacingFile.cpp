@@ -21,6 +21,23 @@ QString cannotWriteText(const QString &path, int error)
     return u"%1 cannot be written: %2"_s.arg(path, reason);
 }
 
+bool syncFolderOf(const QString &path, QString *error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Some file systems cannot sync a folder (EINVAL); there the rename is as safe as they allow.
+    if (fd < 0 || (::fsync(fd) != 0 && errno != EINVAL)) {
+        if (error)
+            *error = cannotWriteText(path, errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 ReplacingFile::ReplacingFile(const QString &targetPath, mode_t mode)
     : m_targetPath(targetPath)
     , m_mode(mode)

@@ -45,6 +45,10 @@ private:
 // for a full disk or quota.
 QString cannotWriteText(const QString &path, int error);
 
+// Syncs the folder that holds `path`, so that a rename into it survives a power loss. False, with
+// `error` set when given, when the disk could not take it.
+bool syncFolderOf(const QString &path, QString *error);
+
 // Moves the file `from` to `to`, synced first so that a write the disk could not take is found
 // before the file gets its final name. Within one file system a rename, which replaces a link at
 // `to` rather than following it; across file systems a copy through a ReplacingFile. False, with

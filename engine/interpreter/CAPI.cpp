@@ -1,7 +1,5 @@
 #include "engine/interpreter/CAPI.h"
 
-#include "platform/RunTempFolder.h"
-
 #include <QFile>
 #include <QScopeGuard>
 #include <malloc.h>
@@ -13,21 +11,11 @@ std::atomic<bool> interpreterInstanceLive{false};
 
 namespace {
 
-std::atomic<bool> runsAbandoned{false};
-
-// The file whose presence tells a run under way to stop, in this process's own folder.
-QString stopFilePath()
+// A PostScript hex string of `text`'s file-name bytes: no character of a path can end it early
+// or change what it names.
+QString postScriptHexString(const QString &text)
 {
-    const QString folder = platform::runTempFolder();
-    return folder.isEmpty() ? QString() : folder + u"stop"_s;
-}
-
-// A PostScript string literal of `text`.
-QString postScriptString(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'(', u"\\("_s).replace(u')', u"\\)"_s);
-    return u'(' + escaped + u')';
+    return u'<' + QString::fromLatin1(QFile::encodeName(text).toHex()) + u'>';
 }
 
 constexpr int argumentEncodingUtf8 = 1;
@@ -69,40 +57,22 @@ bool bindEntry(const platform::DynamicLibrary &library, const char *name, Functi
 
 } // namespace
 
-void AbandonInterpreterRuns()
+QStringList StopCheckArguments(const QString &stopFile)
 {
-    runsAbandoned = true;
-    const QString stopFile = stopFilePath();
-    if (!stopFile.isEmpty())
-        QFile(stopFile).open(QIODevice::WriteOnly);
-}
-
-void AllowInterpreterRuns()
-{
-    runsAbandoned = false;
-    const QString stopFile = stopFilePath();
-    if (!stopFile.isEmpty())
-        QFile::remove(stopFile);
-}
-
-QStringList StopCheckArguments()
-{
-    const QString stopFile = stopFilePath();
-    if (stopFile.isEmpty())
-        return {};
     // EndPage runs after every page is drawn and before it is written: while the stop file
     // exists, the run quits there, and the page is not written. Otherwise it marks the page as
     // done on standard output (reason 2 is the device's end, no page).
-    return {u"--permit-file-read="_s + stopFile, u"-c"_s,
-            u"<< /EndPage { "_s + postScriptString(stopFile) +
-                u" status { pop pop pop pop quit } if dup 2 ne { (\\001) print flush } if "
-                u"exch pop 2 ne } >> setpagedevice"_s,
-            u"-f"_s};
-}
-
-bool InterpreterRunsAbandoned()
-{
-    return runsAbandoned;
+    const QString stopCheck = stopFile.isEmpty() ? QString()
+                                                 : postScriptHexString(stopFile) +
+                                                       u" status { pop pop pop pop quit } if "_s;
+    QStringList arguments;
+    if (!stopFile.isEmpty())
+        arguments << u"--permit-file-read="_s + stopFile;
+    return arguments << u"-c"_s
+                     << u"<< /EndPage { "_s + stopCheck +
+                            u"dup 2 ne { (\\001) print flush } if exch pop 2 ne } >> "
+                            u"setpagedevice"_s
+                     << u"-f"_s;
 }
 
 std::unique_lock<std::mutex> TakeInterpreterTurn()
@@ -183,7 +153,7 @@ int CAPI::runArguments(const std::function<void()> &pageDone)
 {
     // An instance whose streams could not be taken over would print to the real terminal and
     // could read the keyboard; it is not run.
-    if (!m_ready || m_exited || arguments.isEmpty() || runsAbandoned) {
+    if (!m_ready || m_exited || arguments.isEmpty()) {
         arguments.clear();
         return InterpreterFatal;
     }

@@ -45,16 +45,11 @@ extern std::atomic<bool> interpreterInstanceLive;
 // that print ends with an interpreter run of its own. Held for the instance's whole life.
 [[nodiscard]] std::unique_lock<std::mutex> TakeInterpreterTurn();
 
-// A stop: every interpreter run under way ends after the page it is drawing, and every run started
-// later ends at once, until AllowInterpreterRuns. Safe from any thread.
-void AbandonInterpreterRuns();
-// Lets runs go on again; a conversion run calls it when it starts.
-void AllowInterpreterRuns();
-bool InterpreterRunsAbandoned();
-// The arguments, to go right before the file to run, that let AbandonInterpreterRuns end the
-// run. The library's poll callback is called on Windows builds only, so the run itself looks
-// for a stop file of this process after each page.
-QStringList StopCheckArguments();
+// The arguments, to go right before the file to run, that tell of every page drawn and end the
+// run after the page it is drawing once `stopFile` exists (no stop for an empty name). The
+// library's poll callback is called on Windows builds only, so the run itself looks for the
+// file after each page.
+QStringList StopCheckArguments(const QString &stopFile);
 
 // One interpreter instance over a freshly loaded library, made for one run and destroyed after
 // it. The interpreter never reads input (its standard input is at end of file) and everything it

@@ -33,7 +33,7 @@ constexpr ColourChoice tiffChoices[] = {
 };
 // bmp32b and bmpsep8 are 8 bits per CMYK component; pcxcmyk is one bit per component.
 constexpr ColourChoice bmpChoices[] = {
-    {u"True Color (32 bit)", u"bmp32b", true},   {u"High Color (24 bit)", u"bmp16m", true},
+    {u"True Color (32 bit)", u"bmp32b", true},    {u"High Color (24 bit)", u"bmp16m", true},
     {u"Middle Color (16 bit)", u"bmp256", false}, {u"256 colors (8 Bit)", u"bmp16", false},
     {u"16 colors (4 Bit)", u"bmpsep8", true},     {u"2 colors (Black/White)", u"bmpsep1", false},
     {u"Greyscale (8 Bit)", u"bmpgray", true},
@@ -48,8 +48,8 @@ constexpr ColourChoice pngChoices[] = {
     {nullptr, u"pnggray", true},
 };
 constexpr ColourChoice pcxChoices[] = {
-    {u"True Color (32 bit)", u"pcxcmyk", false},   {u"High Color (24 bit)", u"pcx24b", true},
-    {u"256 colors (8 Bit)", u"pcx256", false},     {u"16 colors (4 Bit)", u"pcx16", false},
+    {u"True Color (32 bit)", u"pcxcmyk", false},    {u"High Color (24 bit)", u"pcx24b", true},
+    {u"256 colors (8 Bit)", u"pcx256", false},      {u"16 colors (4 Bit)", u"pcx16", false},
     {u"2 colors (Black/White)", u"pcxmono", false}, {u"Greyscale (8 Bit)", u"pcxgray", true},
 };
 

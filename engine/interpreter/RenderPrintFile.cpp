@@ -1,14 +1,15 @@
 #include "engine/interpreter/RenderPrintFile.h"
 
+#include "engine/ConversionStop.h"
 #include "engine/OutputNaming.h"
 #include "engine/SettingsCheck.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/DeviceTables.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
-#include "engine/interpreter/StagedOutput.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -137,75 +138,61 @@ int CountPdfPages(const QString &path)
     return pages;
 }
 
-bool RenderPrintFile(const QString &printFilePath, CAPI &interpreter, const QString &outputPath,
-                     int formatCode, QString *error, const RenderProgress &progress)
+QStringList RenderPrintFile(const RenderJob &job, QString *error)
 {
-    if (printFilePath.isEmpty() || outputPath.isEmpty()) {
-        setError(error, u"No printed file or no output file was given."_s);
-        return false;
+    if (job.printFile.isEmpty() || job.stagingFolder.isEmpty()) {
+        setError(error, u"No printed file or no output folder was given."_s);
+        return {};
     }
+    const auto turn = TakeInterpreterTurn();
+    CAPI interpreter;
     if (!interpreter.hasInstance()) {
         setError(error, u"The Ghostscript interpreter could not be started."_s);
-        return false;
+        return {};
     }
-    // Without a device the interpreter would pick its default one, a window on the screen.
-    if (!isValidOutputFormat(formatCode - 1)) {
-        setError(error, u"The format code %1 names no output format."_s.arg(formatCode));
-        return false;
-    }
-
-    StagedOutput output(outputPath, NamesPageFiles(outputPath));
-    if (!output.isValid()) {
-        setError(error, u"The private temporary folder cannot be used."_s);
-        return false;
-    }
+    // The interpreter reads its output name as a pattern: a plain name in a folder whose every
+    // '%' is doubled is written exactly so.
+    QString folder = QFileInfo(job.stagingFolder).absoluteFilePath() + u'/';
+    folder.replace(u'%', u"%%"_s);
+    const QString extension = OutputExtensions()[job.format];
+    const QString outputName = folder + (job.pageFiles ? u"page_%04d"_s : u"output"_s) + extension;
+    const int formatCode = job.format + 1;
     QString argumentError;
     // An absolute input path never starts with '-', '@' or '%', which the interpreter would read
     // as an option, an argument file or a device.
     QStringList arguments = BuildInterpreterArguments(
-        QFileInfo(printFilePath).absoluteFilePath(), output.interpreterOutputName(), formatCode,
-        interpreter.includePath, ConversionSettings(), &argumentError,
-        ChosenPdfInterpreterOptions());
+        QFileInfo(job.printFile).absoluteFilePath(), outputName, formatCode,
+        interpreter.includePath, job.settings, &argumentError, job.pdfInterpreterOptions);
     if (arguments.isEmpty()) {
         setError(error, argumentError);
-        return false;
+        return {};
     }
     const QString input = arguments.takeLast();
-    // Pages are drawn in bands; every core draws bands of its own. Smoothing makes drawing the
-    // larger part of the time, and a single deck has nothing else to overlap with.
-    if (RasterResolution(formatCode, ConversionSettings()) > 0)
+    if (RasterResolution(formatCode, job.settings) > 0)
         arguments << u"-dNumRenderingThreads=%1"_s.arg(std::max(1, QThread::idealThreadCount()));
-    arguments << StopCheckArguments() << input;
+    arguments << StopCheckArguments(job.stop ? job.stop->stopFile() : QString()) << input;
     for (const QString &argument : arguments)
         interpreter.arguments.append(interpreter.narrowArgument(argument));
     std::function<void()> pageDone;
-    if (progress) {
-        const int total = CountPdfPages(printFilePath);
-        pageDone = [&progress, total, done = 0]() mutable { progress(++done, total); };
-    }
+    if (job.progress)
+        pageDone = [&job, done = 0]() mutable { job.progress(++done, job.pageCount); };
     const int result = interpreter.runArguments(pageDone);
-    // A stopped run keeps nothing: its staged files go with `output`.
-    if (InterpreterRunsAbandoned()) {
+    if (job.stop && job.stop->isRequested()) {
         setError(error, u"The conversion was stopped."_s);
-        return false;
+        return {};
     }
-
-    // A failed run moves nothing, so the files it would have replaced stay as they were.
     if (result < 0) {
         setError(error, u"Ghostscript could not render the printed file: error %1."_s.arg(
                             describeResult(result)));
-        return false;
+        return {};
     }
-    QString moveError;
-    const int written = output.moveIntoPlace(&moveError);
-    if (written == 0) {
-        setError(error, moveError.isEmpty() ? u"Ghostscript finished without writing an image."_s
-                                            : moveError);
-        return false;
+    QStringList written;
+    for (const QFileInfo &file :
+         QDir(job.stagingFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (file.size() > 0)
+            written.append(file.absoluteFilePath());
     }
-    if (!moveError.isEmpty()) {
-        setError(error, moveError);
-        return false;
-    }
-    return true;
+    if (written.isEmpty())
+        setError(error, u"Ghostscript finished without writing an image."_s);
+    return written;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/interpreter/RenderJob.h"
 #include "settings/ConversionSettings.h"
 
 #include <QString>
@@ -41,18 +42,11 @@ QStringList BuildInterpreterArguments(const QString &printFilePath, const QStrin
                                       QString *error = nullptr,
                                       const QStringList &pdfInterpreterOptions = {});
 
-// Renders the printed file (the office's PDF, or PostScript) into the files of one format with
-// the settings in ConversionSettings() and the PDF interpreter that ChoosePdfInterpreter found.
-// `outputPath` is the file to write, or the pattern of one file per page when NamesPageFiles()
-// says so; the files get exactly that name, whatever characters it holds. JPEG, BMP, PNG and PCX
-// pages go into files of their own (see StagedOutput). True when the interpreter accepted the run
-// and at least one non-empty file was written; `error` then says why not, in words for the user.
-// A run ended by AbandonInterpreterRuns keeps no file.
-// `progress`, when given, hears of every page drawn, with the number of pages in the file when it
-// can be told (0 when not).
-using RenderProgress = std::function<void(int done, int total)>;
-bool RenderPrintFile(const QString &printFilePath, CAPI &interpreter, const QString &outputPath,
-                     int formatCode, QString *error = nullptr, const RenderProgress &progress = {});
+// Draws `job.printFile` into files of its format in `job.stagingFolder`, with its settings, its
+// PDF interpreter options and its stop: "page_0001<ext>", "page_0002<ext>" ... with page files,
+// else one file "output<ext>". Gives the files written, in page order; empty, with `error` in
+// words for the user, when the run failed or was stopped.
+QStringList RenderPrintFile(const RenderJob &job, QString *error);
 
 // The pages of a PDF file as the office writes it (one page object each); 0 when it is no PDF or
 // cannot be read.

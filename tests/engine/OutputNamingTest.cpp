@@ -2,6 +2,8 @@
 
 #include "app/CommandLineOptions.h"
 #include "engine/ConversionHost.h"
+#include "engine/ConversionRequest.h"
+#include "engine/OutputPlan.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
 #include "tests/support/TestSupport.h"
@@ -20,17 +22,25 @@ class OutputNamingTest : public testing::Test
 protected:
     void SetUp() override
     {
-        CommandLineOptions() = CommandLineOptionsRecord();
         commandLineMode = false;
         SetDefaultSettings();
+        m_request.settings = ConversionSettings();
         m_folder = testsupport::sandboxRoot() + u"/naming/"_s;
         QDir(m_folder).removeRecursively();
         QDir().mkpath(m_folder);
     }
     void TearDown() override { commandLineMode = false; }
 
+    // MakeOutputPath for a request of `source` with the fixture's options and settings.
+    bool makeOutputPath(QString &destination, const QString &source)
+    {
+        m_request.sourcePath = source;
+        return MakeOutputPath(destination, m_request, m_host);
+    }
+
     QString m_folder;
     ConversionHost m_host;
+    ConversionRequest m_request;
 };
 
 TEST(OutputNamingRulesTest, ComposeExtensionsAndFirstPage)
@@ -82,18 +92,21 @@ TEST_F(OutputNamingTest, PageNumberOnlyInTheFileName)
     commandLineMode = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.output).toStdString());
-        CommandLineOptions().separatePages = c.separate;
+        m_request.separatePages = c.separate;
         QString destination = QString::fromUtf16(c.output);
-        EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
+        EXPECT_TRUE(makeOutputPath(destination, u"/s/deck.pptx"_s));
         EXPECT_EQ(destination, QString::fromUtf16(c.destination));
-        EXPECT_EQ(NamesPageFiles(destination), c.separate || destination.endsWith(u".eps"_s));
-        EXPECT_EQ(FirstPageFileName(destination), QString::fromUtf16(c.firstFile));
+        const bool pageFiles = NamesPageFiles(destination, m_request);
+        EXPECT_EQ(pageFiles, c.separate || destination.endsWith(u".eps"_s));
+        const OutputPlan plan(
+            destination, static_cast<OutputFormat>(FormatCodeFromPath(destination) - 1), pageFiles);
+        EXPECT_EQ(plan.finalNames(1).constFirst(), QString::fromUtf16(c.firstFile));
     }
 }
 
 TEST_F(OutputNamingTest, PathsFromTheSettings)
 {
-    ConversionSettingsRecord &s = ConversionSettings();
+    ConversionSettingsRecord &s = m_request.settings;
     const QString source = u"/talks/deck.final.pptx"_s;
     const struct
     {
@@ -118,13 +131,13 @@ TEST_F(OutputNamingTest, PathsFromTheSettings)
         s.nFileFormat = c.format;
         s.bSeparate = c.separate;
         QString destination;
-        EXPECT_TRUE(MakeOutputPath(destination, source, m_host));
+        EXPECT_TRUE(makeOutputPath(destination, source));
         EXPECT_EQ(destination, QString::fromUtf16(c.expected));
     }
     for (int badFormat : {-1, 7}) {
         s.nFileFormat = badFormat;
         QString destination;
-        EXPECT_FALSE(MakeOutputPath(destination, source, m_host)) << badFormat;
+        EXPECT_FALSE(makeOutputPath(destination, source)) << badFormat;
     }
 }
 
@@ -142,9 +155,9 @@ TEST_F(OutputNamingTest, PathsFromTheCommandLine)
         {false, u"/o.d/x.png", u"/o.d/x.png"},
     };
     for (const auto &c : cases) {
-        CommandLineOptions().separatePages = c.separate;
+        m_request.separatePages = c.separate;
         QString destination = QString::fromUtf16(c.output);
-        EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
+        EXPECT_TRUE(makeOutputPath(destination, u"/s/deck.pptx"_s));
         EXPECT_EQ(destination, QString::fromUtf16(c.expected));
     }
 }
@@ -153,34 +166,36 @@ TEST_F(OutputNamingTest, ExistingOutputOnTheCommandLine)
 {
     testsupport::RecordingPrompt prompt;
     commandLineMode = true;
-    const QString existing = m_folder + u"a.png"_s;
+    const QString existing = m_folder + u"a.tif"_s;
     testsupport::writeFile(existing, "old");
 
     QString destination = existing;
-    EXPECT_FALSE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host)); // no -r: refused
+    EXPECT_FALSE(makeOutputPath(destination, u"/s/deck.pptx"_s)); // no -r: refused
     EXPECT_TRUE(QFile::exists(existing));
     EXPECT_TRUE(m_host.lastFailure().contains(u"-r"_s));
 
     // With -r the old file stays until the conversion renames a whole new one over it.
-    CommandLineOptions().overwrite = true;
-    EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
+    m_request.replaceExisting = true;
+    EXPECT_TRUE(makeOutputPath(destination, u"/s/deck.pptx"_s));
     EXPECT_EQ(testsupport::readFile(existing), "old");
 
     // An output that is the presentation itself, by its name or through a link, is refused.
-    const QString deck = m_folder + u"talk.pptx"_s;
+    const QString deck = m_folder + u"talk.tif"_s;
     testsupport::writeFile(deck, "slides");
-    QFile::link(deck, m_folder + u"link.pptx"_s);
-    for (const QString &output : QStringList{deck, m_folder + u"link.pptx"_s}) {
+    QFile::link(deck, m_folder + u"link.tif"_s);
+    for (const QString &output : QStringList{deck, m_folder + u"link.tif"_s}) {
         destination = output;
-        EXPECT_FALSE(MakeOutputPath(destination, deck, m_host)) << qPrintable(output);
+        EXPECT_FALSE(makeOutputPath(destination, deck)) << qPrintable(output);
         EXPECT_TRUE(m_host.lastFailure().contains(u"the presentation itself"_s));
     }
     EXPECT_EQ(testsupport::readFile(deck), "slides");
 
-    CommandLineOptions().separatePages = true; // page files are never tested
-    testsupport::writeFile(m_folder + u"a_0001.png"_s, "old");
+    // Page files are checked once the number of pages is known.
+    m_request.separatePages = true;
+    m_request.replaceExisting = false;
+    testsupport::writeFile(m_folder + u"a_0001.tif"_s, "old");
     destination = existing;
-    EXPECT_TRUE(MakeOutputPath(destination, u"/s/deck.pptx"_s, m_host));
+    EXPECT_TRUE(makeOutputPath(destination, u"/s/deck.pptx"_s));
     EXPECT_TRUE(prompt.requests().isEmpty()); // silent throughout
 }
 
@@ -188,20 +203,20 @@ TEST_F(OutputNamingTest, ReplaceQuestionInTheWindow)
 {
     testsupport::RecordingPrompt prompt;
     prompt.setAnswers({PromptAnswer::No, PromptAnswer::Yes});
-    ConversionSettings().nFileFormat = FormatPng;
+    m_request.settings.nFileFormat = FormatTiff;
     const QString source = m_folder + u"deck.pptx"_s;
-    testsupport::writeFile(m_folder + u"deck.png"_s, "old");
+    testsupport::writeFile(m_folder + u"deck.tif"_s, "old");
 
     QString destination;
-    EXPECT_FALSE(MakeOutputPath(destination, source, m_host));
-    EXPECT_TRUE(QFile::exists(m_folder + u"deck.png"_s));
+    EXPECT_FALSE(makeOutputPath(destination, source));
+    EXPECT_TRUE(QFile::exists(m_folder + u"deck.tif"_s));
     destination.clear();
-    EXPECT_TRUE(MakeOutputPath(destination, source, m_host)); // "Yes" keeps it until replaced
-    EXPECT_EQ(testsupport::readFile(m_folder + u"deck.png"_s), "old");
+    EXPECT_TRUE(makeOutputPath(destination, source)); // "Yes" keeps it until replaced
+    EXPECT_EQ(testsupport::readFile(m_folder + u"deck.tif"_s), "old");
 
     const auto asked = prompt.requests();
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0].text, u"Do you want to replace the file: "_s + m_folder + u"deck.png"_s);
+    EXPECT_EQ(asked[0].text, u"Do you want to replace the file: "_s + m_folder + u"deck.tif"_s);
     EXPECT_EQ(asked[0].caption, u"Slidemint"_s);
     EXPECT_EQ(asked[0].buttons, platform::PromptButtons::YesNo);
     EXPECT_EQ(asked[0].icon, platform::PromptIcon::None);
@@ -210,13 +225,13 @@ TEST_F(OutputNamingTest, ReplaceQuestionInTheWindow)
 TEST_F(OutputNamingTest, OutputThatCannotBeWrittenIsInUse)
 {
     testsupport::RecordingPrompt prompt;
-    ConversionSettings().nFileFormat = FormatJpg;
+    m_request.settings.nFileFormat = FormatTiff;
     // A folder in the output's place cannot be opened for appending, whoever runs the test.
-    const QString output = m_folder + u"deck.jpg"_s;
+    const QString output = m_folder + u"deck.tif"_s;
     QDir().mkpath(output);
     testsupport::writeFile(output + u"/keep"_s, "old");
     QString destination;
-    EXPECT_FALSE(MakeOutputPath(destination, m_folder + u"deck.ppt"_s, m_host));
+    EXPECT_FALSE(makeOutputPath(destination, m_folder + u"deck.ppt"_s));
     ASSERT_EQ(prompt.requests().size(), 1);
     EXPECT_EQ(prompt.requests()[0].text,
               u"The file you are converting into is currently in use. Please try again later."_s);
@@ -225,17 +240,17 @@ TEST_F(OutputNamingTest, OutputThatCannotBeWrittenIsInUse)
 
     commandLineMode = true; // silent on the command line, refused all the same
     destination = output;
-    EXPECT_FALSE(MakeOutputPath(destination, m_folder + u"deck.ppt"_s, m_host));
+    EXPECT_FALSE(makeOutputPath(destination, m_folder + u"deck.ppt"_s));
     EXPECT_EQ(prompt.requests().size(), 1);
     // The reason the command line prints says what is in the way.
     EXPECT_EQ(m_host.lastFailure(), output + u" is a folder, not a file"_s);
 
-    const QString dangling = m_folder + u"dangling.jpg"_s;
-    ASSERT_TRUE(QFile::link(m_folder + u"gone/deck.jpg"_s, dangling));
+    const QString dangling = m_folder + u"dangling.tif"_s;
+    ASSERT_TRUE(QFile::link(m_folder + u"gone/deck.tif"_s, dangling));
     destination = dangling;
-    EXPECT_FALSE(MakeOutputPath(destination, m_folder + u"deck.ppt"_s, m_host));
+    EXPECT_FALSE(makeOutputPath(destination, m_folder + u"deck.ppt"_s));
     EXPECT_EQ(m_host.lastFailure(),
-              dangling + u" is a link to "_s + m_folder + u"gone/deck.jpg, which does not exist"_s);
+              dangling + u" is a link to "_s + m_folder + u"gone/deck.tif, which does not exist"_s);
 }
 
 } // namespace

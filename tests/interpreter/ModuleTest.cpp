@@ -35,6 +35,24 @@ protected:
         ASSERT_TRUE(m_observer.load(path)) << m_observer.errorString().toStdString();
     }
 
+    // Renders `input` into a fresh staging folder as a conversion does, with the settings of the
+    // process; gives the staged files.
+    static QStringList render(const QString &input, int formatCode, QString *error = nullptr,
+                              const QString &stagingFolder = {})
+    {
+        RenderJob job;
+        job.printFile = input;
+        job.format = static_cast<OutputFormat>(formatCode - 1);
+        job.settings = ConversionSettings();
+        job.stagingFolder =
+            stagingFolder.isEmpty() ? testsupport::sandboxRoot() + u"/staging"_s : stagingFolder;
+        QDir(job.stagingFolder).removeRecursively();
+        QDir().mkpath(job.stagingFolder);
+        job.pageFiles = true;
+        QString ignored;
+        return RenderPrintFile(job, error ? error : &ignored);
+    }
+
     QString calls() const
     {
         using CallsFunction = const char *(*)();
@@ -93,7 +111,7 @@ TEST_F(ModuleTest, OneInstanceAtATime)
         EXPECT_FALSE(second.hasInstance());
         EXPECT_FALSE(second.moduleHandle.isLoaded());
         EXPECT_TRUE(second.libraryPath.isEmpty());
-        EXPECT_FALSE(RenderPrintFile(u"/in.ps"_s, second, u"/out.png"_s, 4));
+        EXPECT_TRUE(render(u"/in.ps"_s, 4).isEmpty());
     }
     EXPECT_EQ(calls(), callsOfFirst);
     // The refused object does not clear the flag of the one that lives.
@@ -125,9 +143,8 @@ TEST_F(ModuleTest, FailedInstanceOrStreams)
         EXPECT_TRUE(interpreter.hasInstance());
         EXPECT_FALSE(interpreter.isReady());
         // Unsilenced, the interpreter would print to the terminal: it is not run.
-        testsupport::writeFile(testsupport::sandboxRoot() + u"/in.ps"_s, "%!PS\n");
-        EXPECT_FALSE(RenderPrintFile(testsupport::sandboxRoot() + u"/in.ps"_s, interpreter,
-                                     testsupport::sandboxRoot() + u"/out.png"_s, 4));
+        interpreter.arguments = {"slidemk"};
+        EXPECT_LT(interpreter.runArguments(), 0);
     }
     EXPECT_EQ(calls().mid(before), u"new_instance caller=null\n"
                                    u"set_stdio in=0 out=5 err=6\n"
@@ -159,15 +176,14 @@ TEST_F(ModuleTest, RenderHandsOverOneVectorAndRefusesAnEmptyRun)
     ConversionSettings().bSeparate = 1;
     ConversionSettings().PNGnColors = 3;
 
-    CAPI interpreter;
     QString error;
+    const QString stagingFolder = temp + u"/.slidemint-1-2-staging"_s;
+    QDir().mkpath(stagingFolder);
     // The stand-in accepts the run (result 0) and writes nothing: that is no success.
-    EXPECT_FALSE(RenderPrintFile(input, interpreter, u"/out/deck_%04d.png"_s, 4, &error));
+    EXPECT_TRUE(render(input, 4, &error, stagingFolder).isEmpty());
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(interpreter.arguments.isEmpty());
 
     const QString run = calls().section(u'\n', 3, 3);
-    const QString stagingFolder = QDir::cleanPath(temp) + u"/slidemint-"_s;
     EXPECT_TRUE(run.startsWith(u"init_with_args [slidemk] [-I/inc:/fonts] [-q] [-dNOPAUSE] "
                                u"[-dSAFER] [-dAutoRotatePages=/All] [-dBATCH] "
                                u"[-sDEVICE=pngmono] [-r150x150] "_s))
@@ -175,10 +191,10 @@ TEST_F(ModuleTest, RenderHandsOverOneVectorAndRefusesAnEmptyRun)
     const QString output = run.section(u"[-sOutputFile="_s, 1).section(u']', 0, 0);
     EXPECT_TRUE(output.startsWith(QString(stagingFolder).replace(u"%"_s, u"%%"_s)))
         << output.toStdString();
-    EXPECT_TRUE(output.endsWith(u"/page_%04d"_s)) << output.toStdString();
+    EXPECT_TRUE(output.endsWith(u"/page_%04d.png"_s)) << output.toStdString();
     EXPECT_TRUE(run.endsWith(u" ["_s + input + u']')) << run.toStdString();
     // The run ends the interpreter at once; destruction then only deletes the instance.
-    EXPECT_EQ(calls().section(u'\n', 4), u"exit\n"_s);
+    EXPECT_EQ(calls().section(u'\n', 4), u"exit\ndelete_instance\n"_s);
 }
 
 TEST_F(ModuleTest, ResultOfTheRunAndOfItsEnd)
@@ -204,12 +220,8 @@ TEST_F(ModuleTest, ResultOfTheRunAndOfItsEnd)
         SCOPED_TRACE(testing::Message() << row.initResult << " " << row.exitResult);
         qputenv("FAKEGS_INIT_RESULT", row.initResult);
         qputenv("FAKEGS_EXIT_RESULT", row.exitResult);
-        QFile::remove(out + u"/deck 100%_0001.png"_s);
-        CAPI interpreter;
-        EXPECT_EQ(RenderPrintFile(input, interpreter, out + u"/deck 100%_%04d.png"_s, 4),
-                  row.success);
-        // What a failed run wrote never takes the place of a file.
-        EXPECT_EQ(QFile::exists(out + u"/deck 100%_0001.png"_s), row.success);
+        // What a failed run wrote is never given out as its pages.
+        EXPECT_EQ(render(input, 4, nullptr, out + u"/staging 100%"_s).size(), row.success ? 1 : 0);
     }
 }
 
@@ -226,19 +238,14 @@ TEST_F(ModuleTest, RunsThatAreRefusedBeforeTheInterpreter)
         int formatCode;
         int pngColours;
     } cases[] = {
-        {"no input", QString(), u"/out/a.png"_s, 4, 0},
-        {"no output", input, QString(), 4, 0},
-        {"format code 0", input, u"/out/a.png"_s, 0, 0},
-        {"format code 8", input, u"/out/a.png"_s, 8, 0},
-        {"hand-edited colour choice", input, u"/out/a.png"_s, 4, 7},
+        {"no input", QString(), {}, 4, 0},
+        {"hand-edited colour choice", input, {}, 4, 7},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.why);
         ConversionSettings().PNGnColors = row.pngColours;
-        CAPI interpreter;
-        ASSERT_TRUE(interpreter.hasInstance());
         QString error;
-        EXPECT_FALSE(RenderPrintFile(row.input, interpreter, row.output, row.formatCode, &error));
+        EXPECT_TRUE(render(row.input, row.formatCode, &error, row.output).isEmpty());
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_FALSE(calls().contains(u"init_with_args"_s));

@@ -1,4 +1,5 @@
-#include "engine/ConversionHost.h"
+#include "engine/ConversionStop.h"
+#include "engine/OutputNaming.h"
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPrintFile.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -44,14 +46,36 @@ protected:
         QDir().mkpath(m_out);
     }
 
-    static bool render(const QString &input, const QString &output, int formatCode, QString *error)
+    // Renders `input` as a conversion does, then gives the staged files the names `output`
+    // asks for: page files where it holds "_%04d", else the name itself, or page-file names
+    // after it when a one-picture format got several pages.
+    static bool render(const QString &input, const QString &output, int formatCode, QString *error,
+                       const RenderProgress &progress = {}, const ConversionStop *stop = nullptr)
     {
-        CAPI interpreter;
-        if (!interpreter.hasInstance()) {
-            *error = u"no interpreter instance"_s;
-            return false;
+        QTemporaryDir staging(testsupport::sandboxRoot() + u"/staging-XXXXXX"_s);
+        RenderJob job;
+        job.printFile = input;
+        job.format = static_cast<OutputFormat>(formatCode - 1);
+        job.settings = ConversionSettings();
+        job.stagingFolder = staging.path();
+        const bool pattern = output.contains(u"_%04d"_s);
+        job.pageFiles = pattern || HoldsOnePicture(job.format);
+        job.pageCount = CountPdfPages(input);
+        job.stop = stop;
+        job.pdfInterpreterOptions = ChoosePdfInterpreter();
+        job.progress = progress;
+        const QStringList staged = RenderPrintFile(job, error);
+        for (qsizetype i = 0; i < staged.size(); ++i) {
+            const QString number = u"%1"_s.arg(i + 1, 4, 10, QChar(u'0'));
+            const QString extension = PathExtension(output);
+            const QString name = pattern ? PageFileName(output, number)
+                                 : staged.size() > 1
+                                     ? output.chopped(extension.size()) + u'_' + number + extension
+                                     : output;
+            QFile::remove(name);
+            QFile::rename(staged[i], name);
         }
-        return RenderPrintFile(input, interpreter, output, formatCode, error);
+        return !staged.isEmpty();
     }
 
     QStringList outputNames() const
@@ -270,10 +294,8 @@ TEST_F(RenderTest, TransparencyGroupsKeepTheColourSetBeforeThem)
         SCOPED_TRACE(format.name);
         ConversionSettings().BMPnResolution = 72;
         const QString output = m_out + u'/' + QString::fromLatin1(format.name);
-        ConversionHost host;
         QString error;
-        ASSERT_TRUE(host.renderPrintFile(pdf, output, format.formatCode, &error))
-            << error.toStdString();
+        ASSERT_TRUE(render(pdf, output, format.formatCode, &error)) << error.toStdString();
         const QImage image(output);
         ASSERT_EQ(image.size(), QSize(200, 100));
         const QColor centre = image.pixelColor(100, 50);
@@ -300,14 +322,11 @@ TEST_F(RenderTest, PdfPagesKeepTheirSizes)
     QString error;
     // Each page drawn is reported, with the count of the file's pages.
     QList<std::pair<int, int>> reported;
-    {
-        CAPI interpreter;
-        ASSERT_TRUE(RenderPrintFile(pdf, interpreter, m_out + u"/page_%04d.png"_s, 4, &error,
-                                    [&reported](int done, int total) {
-                                        reported.append({done, total});
-                                    }))
-            << error.toStdString();
-    }
+    ASSERT_TRUE(render(pdf, m_out + u"/page_%04d.png"_s, 4, &error,
+                       [&reported](int done, int total) {
+                           reported.append({done, total});
+                       }))
+        << error.toStdString();
     EXPECT_EQ(reported, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
     EXPECT_EQ(QImage(m_out + u"/page_0001.png"_s).size(), QSize(400, 300));
     EXPECT_EQ(QImage(m_out + u"/page_0002.png"_s).size(), QSize(300, 400));
@@ -347,15 +366,17 @@ TEST_F(RenderTest, AStopEndsTheRunAndKeepsNoFile)
     testsupport::writeFile(m_input, interpretertest::samplePostScript(5000));
     bool rendered = true;
     QString error;
+    QTemporaryDir runFolder(testsupport::sandboxRoot() + u"/run-XXXXXX"_s);
+    ConversionStop stop;
+    stop.setStopFile(runFolder.filePath(u"stop"_s));
     std::unique_ptr<QThread> run(QThread::create(
-        [&] { rendered = render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error); }));
+        [&] { rendered = render(m_input, m_out + u"/deck_%04d.png"_s, 4, &error, {}, &stop); }));
     run->start();
     EXPECT_FALSE(run->wait(1000));
     QElapsedTimer clock;
     clock.start();
-    AbandonInterpreterRuns();
+    stop.request();
     EXPECT_TRUE(run->wait(30000));
-    AllowInterpreterRuns();
     RecordProperty("stop_ms", QString::number(clock.elapsed()).toStdString());
     EXPECT_FALSE(rendered);
     EXPECT_EQ(error, u"The conversion was stopped."_s);

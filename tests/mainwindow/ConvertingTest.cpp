@@ -1,7 +1,7 @@
 // The Convert command of the product's window with a stand-in office: progress, statuses, log
 // lines, questions on the GUI thread, failures, and stops.
 
-#include "engine/OutputNaming.h"
+#include "engine/interpreter/RenderJob.h"
 #include "platform/RunTempFolder.h"
 #include "platform/TerminationSignals.h"
 #include "settings/ConversionSettings.h"
@@ -52,22 +52,21 @@ public:
 
     // The window's own renderer (the real interpreter) instead of the stand-in.
     bool realRenderer = false;
-    // Called by the stand-in renderer with the output path before it writes; false fails the
+    // Called by the stand-in renderer with the print file before it writes; false fails the
     // render.
     std::function<bool(const QString &)> whileRendering;
 
-    bool renderPrintFile(const QString &printFilePath, const QString &destinationPath,
-                         int formatCode, QString *error) override
+    QStringList renderPrintFile(const RenderJob &job, QString *error) override
     {
         if (realRenderer)
-            return CToolbarListDlg::renderPrintFile(printFilePath, destinationPath, formatCode,
-                                                    error);
-        EXPECT_TRUE(QFileInfo(printFilePath).isFile());
-        EXPECT_EQ(formatCode, FormatPng + 1);
-        if (whileRendering && !whileRendering(destinationPath))
-            return false;
-        testsupport::writeFile(FirstPageFileName(destinationPath), "image");
-        return true;
+            return CToolbarListDlg::renderPrintFile(job, error);
+        EXPECT_TRUE(QFileInfo(job.printFile).isFile());
+        EXPECT_EQ(job.format, FormatPng);
+        if (whileRendering && !whileRendering(job.printFile))
+            return {};
+        const QString image = job.stagingFolder + u"/output.png"_s;
+        testsupport::writeFile(image, "image");
+        return {image};
     }
 
     void convert() { findChild<QAction *>(u"command106"_s)->trigger(); }
@@ -199,8 +198,9 @@ TEST_F(Converting, TheOfficePrintsTheNextEntryWhileTheOneBeforeRendersAndResults
     // The first render lasts until the office has taken up the next entry, then fails: a run
     // that printed only after rendering would never get there.
     std::atomic<bool> overlapped = false;
-    window.whileRendering = [&](const QString &destination) {
-        if (!destination.endsWith(u"a.png"_s))
+    window.whileRendering = [&](const QString &printFile) {
+        // The first entry's print file.
+        if (!printFile.endsWith(u"print-1.pdf"_s))
             return true;
         overlapped = waitUntil([&] { return office.openedPaths().size() >= 2; }, 5000);
         return false;
@@ -215,7 +215,8 @@ TEST_F(Converting, TheOfficePrintsTheNextEntryWhileTheOneBeforeRendersAndResults
                                               logLine(u"b.pptx"_s, u"b.png"_s, false),
                                               logLine(u"c.pps"_s, u"c.png"_s, true)}));
     // Nothing printed is left behind.
-    EXPECT_TRUE(QDir(platform::runTempFolder()).entryList({u"print*"_s}, QDir::Files).isEmpty());
+    EXPECT_TRUE(
+        QDir(platform::runTempFolder()).entryList({u"conversions-*"_s}, QDir::Dirs).isEmpty());
 }
 
 TEST_F(Converting, ADeckNamedLikeTheOneRenderingIsAskedAboutItsOutput)
@@ -257,7 +258,7 @@ TEST_F(Converting, ReplaceAnsweredNoLeavesTheEntryAsItWas)
     EXPECT_EQ(boxes.boxes()[1].text, u"Convert operation completed."_s);
     EXPECT_EQ(window.statuses(), QStringList{u"Ready"_s});
     EXPECT_TRUE(window.logLines().isEmpty());
-    EXPECT_TRUE(office.openedPaths().isEmpty());
+    // The office printed the deck to tell its pages, and so the names; nothing was drawn.
     EXPECT_EQ(testsupport::readFile(deck(u"a.png"_s)), QByteArray("older picture"));
 }
 
@@ -293,7 +294,9 @@ TEST_F(Converting, AStopAbandonsThePresentationUnderWayAndEndsTheRunQuietly)
     BoxAnswerer boxes;
     QString stopText;
     whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *dialog) {
-        ASSERT_TRUE(waitUntil([&] { return office.holding(); }));
+        // The first presentation is done; the second is being printed.
+        ASSERT_TRUE(
+            waitUntil([&] { return office.holding() && QFileInfo::exists(deck(u"a.png"_s)); }));
         dialog->cancelButton()->click();
         stopText = dialog->statusText()->text();
     });
@@ -302,14 +305,17 @@ TEST_F(Converting, AStopAbandonsThePresentationUnderWayAndEndsTheRunQuietly)
 
     EXPECT_EQ(stopText, u"Stopping the conversion.."_s);
     EXPECT_EQ(office.abandonCount(), 1);
-    // The presentation under way fails, the next one is never begun, the office is quit.
+    // The presentation under way is stopped, the next one is never begun, the office is quit.
     EXPECT_EQ(office.openedPaths(), (QStringList{deck(u"a.ppt"_s), deck(u"b.pptx"_s)}));
-    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Failed"_s, u"Ready"_s}));
-    EXPECT_EQ(window.logLines().size(), 2);
+    const QStringList statuses{u"Completed"_s, u"Stopped"_s, u"Ready"_s};
+    EXPECT_EQ(window.statuses(), statuses);
+    EXPECT_EQ(window.logLines(), (QStringList{logLine(u"a.ppt"_s, u"a.png"_s, true),
+                                              deck(u"b.pptx"_s) + u" was converted into "_s +
+                                                  deck(u"b.png"_s) + u", stopped"_s}));
     EXPECT_EQ(office.quitCount(), 1);
-    // Nothing is said after a stop, and the list keeps showing the statuses it had.
+    // Nothing is said after a stop, and the list shows the statuses at once.
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
-    EXPECT_EQ(columnTexts(window, 3), (QStringList{u"Ready"_s, u"Ready"_s, u"Ready"_s}));
+    EXPECT_EQ(columnTexts(window, 3), statuses);
     // The stopped presentation holds nothing of the office once Convert has returned.
     EXPECT_EQ(office.liveObjects(), 0);
     // The worker has finished when Convert returns; the system may take a moment to reap it.
@@ -354,7 +360,7 @@ TEST_F(Converting, APrintThatFinishesAfterAStopIsNotRendered)
     window.convert();
 
     EXPECT_FALSE(QFileInfo::exists(deck(u"a.png"_s)));
-    EXPECT_EQ(window.statuses(), (QStringList{u"Failed"_s, u"Ready"_s}));
+    EXPECT_EQ(window.statuses(), (QStringList{u"Stopped"_s, u"Ready"_s}));
     EXPECT_TRUE(boxes.texts().isEmpty());
 
     // Without a stop the same renderer does write the picture.
@@ -393,7 +399,8 @@ TEST_F(EndedFromOutsideWhileConverting, ARunUnderWayStopsAsStopWouldAndTheWindow
 {
     office.holdPrinting(u"b.pptx"_s);
     whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *) {
-        ASSERT_TRUE(waitUntil([&] { return office.holding(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return office.holding() && QFileInfo::exists(deck(u"a.png"_s)); }));
         std::raise(SIGTERM);
     });
 
@@ -401,7 +408,7 @@ TEST_F(EndedFromOutsideWhileConverting, ARunUnderWayStopsAsStopWouldAndTheWindow
 
     EXPECT_EQ(office.abandonCount(), 1);
     EXPECT_EQ(office.quitCount(), 1);
-    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Failed"_s, u"Ready"_s}));
+    EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Stopped"_s, u"Ready"_s}));
     EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().join(u' ').toStdString();
     EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, 1000));
 }

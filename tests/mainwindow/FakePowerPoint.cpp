@@ -1,5 +1,6 @@
 #include "tests/mainwindow/FakePowerPoint.h"
 
+#include "engine/interpreter/PdfInterpreterChoice.h"
 #include "platform/automation/Automation.h"
 #include "platform/office/PowerPointAutomation.h"
 
@@ -110,7 +111,8 @@ public:
                     m_state->holdUntilAbandoned(lock, nullptr, !m_state->finishHeldPrint);
             }
             QFile file(arguments.value(2).bstr);
-            if (!file.open(QIODevice::WriteOnly) || file.write("%!PS-Adobe-3.0\nshowpage\n") < 0)
+            // A one-page PDF, as the office prints.
+            if (!file.open(QIODevice::WriteOnly) || file.write(TransparencyGroupProbePdf()) < 0)
                 throw AutomationError(u"PowerPoint"_s, u"the printer could not write"_s);
         }
         return {};

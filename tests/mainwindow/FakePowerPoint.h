@@ -7,7 +7,7 @@
 namespace mainwindowtest {
 
 // A stand-in for the presentation program, registered as "PowerPoint.Application" for its
-// lifetime. It "prints" by writing a small PostScript file (the interpreter reads it like PDF) at the path PrintOut is given. A
+// lifetime. It "prints" by writing a one-page PDF at the path PrintOut is given. A
 // deck can be made to fail on opening, and the start or a print can be held until the call
 // under way is abandoned (platform::automation::AbandonCurrentCall), to play a slow office.
 class FakePowerPoint

@@ -246,7 +246,7 @@ void CTBListGuiBaseDlg::UpdateSidewaysScrolling()
     // the list can be (with its vertical bar) by more than the room the status texts leave.
     const QFontMetrics metrics(m_list->font());
     int widestStatus = 0;
-    for (const ListStatus status : {Ready, Completed, Failed})
+    for (const ListStatus status : {Ready, Completed, Failed, Stopped})
         widestStatus = qMax(widestStatus, metrics.horizontalAdvance(StatusText(status)));
     const int padding = 2 * metrics.averageCharWidth();
     const int spare = m_list->columnWidth(3) - widestStatus - padding;
@@ -445,8 +445,9 @@ void CTBListGuiBaseDlg::CloseInnermostWindow()
 
 void CTBListGuiBaseDlg::OnConvert()
 {
-    const bool anyReady = std::any_of(m_entries.begin(), m_entries.end(),
-                                      [](const auto &entry) { return entry->status == Ready; });
+    const bool anyReady = std::any_of(m_entries.begin(), m_entries.end(), [](const auto &entry) {
+        return entry->status == Ready || entry->status == Stopped;
+    });
     if (!anyReady) {
         MessageBox(u"No convert operation needed."_s, QMessageBox::Ok, QMessageBox::Information);
         return;
@@ -455,8 +456,9 @@ void CTBListGuiBaseDlg::OnConvert()
     // Questions of the run are asked in this window while the worker waits; none after a stop.
     StopSilencedPrompt quietAfterStop(progress.threadData().terminateRequested);
     const int result = progress.DoModal();
+    // A stopped or failed run changed statuses too.
+    RefreshList();
     if (result == ProgressWorkDone) {
-        RefreshList();
         MessageBox(u"Convert operation completed."_s, QMessageBox::Ok, QMessageBox::Information);
     }
 }

@@ -1,6 +1,6 @@
 #include "ui/main/CToolbarListDlg.h"
 
-#include "engine/ConvertPresentation.h"
+#include "engine/ConversionStop.h"
 #include "engine/ListConversion.h"
 #include "ui/main/CWorkProgressDlg.h"
 #include "ui/main/ProgressThreadReporter.h"
@@ -43,7 +43,8 @@ bool CToolbarListDlg::OnInitDialog()
 bool CToolbarListDlg::ConvertList(ProgressThreadData &threadData)
 {
     ProgressThreadReporter progress(threadData);
-    const bool ran = ::ConvertList(*this, entries(), progress);
+    ConversionStop stop;
+    const bool ran = ::ConvertList(*this, entries(), progress, stop);
     // A presentation that a stop or a failure left open would keep the office's session, and
     // with it the office's work folder, until the window closes; the run lets go of all of it.
     ReleaseOffice();
@@ -58,5 +59,5 @@ void CToolbarListDlg::ShowOptions()
 
 void CToolbarListDlg::AbandonConversion()
 {
-    StopConversionUnderWay();
+    stopWorkUnderWay();
 }

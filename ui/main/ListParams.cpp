@@ -1,7 +1,6 @@
 #include "ui/main/ListParams.h"
 
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +37,8 @@ QString StatusText(qint32 status)
         return u"Completed"_s;
     case Failed:
         return u"Failed"_s;
+    case Stopped:
+        return u"Stopped"_s;
     default:
         return {};
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <list>
 #include <memory>
 
@@ -10,6 +9,8 @@ enum ListStatus : qint32 {
     Ready = 0,
     Completed = 2,
     Failed = 3,
+    // A stop abandoned its conversion; its old output is as it was.
+    Stopped = 4,
 };
 
 // A stable handle of an entry in its list; it stays valid while other entries come and go.
@@ -25,7 +26,7 @@ struct ListParams
     ListPosition position = 0;
 };
 
-// "Ready", "Completed", "Failed", or an empty text for any other value.
+// "Ready", "Completed", "Failed", "Stopped", or an empty text for any other value.
 QString StatusText(qint32 status);
 // A byte count as the list shows it: "0.13K", "3K", "4.77M".
 QString FormatSizeText(quint64 size);

@@ -17,6 +17,7 @@ public:
     bool stopRequested() const override;
     void setPercent(int percent) override;
     void setText(const QString &text) override;
+    void statusChanged() override;
 
 private:
     ProgressThreadData &m_data;
