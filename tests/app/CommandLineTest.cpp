@@ -495,6 +495,52 @@ TEST(CommandLineTest, EveryCaseEndsWithItsCodeItsOutputAndItsFiles)
             .contains("the office could not be started: the office program /no/such/soffice.bin"));
 }
 
+// Rights are what the kernel says, so the true reason needs a user whom they stop: the test's
+// own, or "nobody" where the test runs as root, which every right lets through.
+TEST(CommandLineTest, AnUnreadableDeckIsNamedWithItsTrueReason)
+{
+    // Outside the sandbox, whose folders only the test's user may enter.
+    const QString root = u"/tmp/slidemint-rights-"_s + QString::number(::getpid());
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + u"/home"_s);
+    copyDeck(root + u"/locked/sub/deck.pptx"_s);
+    copyDeck(root + u"/unreadable.pptx"_s);
+    QFile::setPermissions(root, QFile::Permissions(0x7777));
+    QFile::setPermissions(root + u"/home"_s, QFile::Permissions(0x7777));
+    QFile::setPermissions(root + u"/locked"_s, {});
+    QFile::setPermissions(root + u"/unreadable.pptx"_s, {});
+    QProcessEnvironment environment = slidemkEnvironment();
+    for (const char16_t *name :
+         {u"XDG_CONFIG_HOME", u"XDG_STATE_HOME", u"XDG_CACHE_HOME", u"XDG_RUNTIME_DIR", u"TMPDIR"})
+        environment.insert(QString::fromUtf16(name), root + u"/home"_s);
+    const struct
+    {
+        QString deck;
+        QString line;
+    } cases[] = {
+        {root + u"/locked/sub/deck.pptx"_s,
+         u"slidemk: %1: permission denied (a folder on the way cannot be entered)\n"_s},
+        {root + u"/unreadable.pptx"_s, u"slidemk: %1 cannot be read (permission denied)\n"_s},
+    };
+    for (const auto &c : cases) {
+        QProcess slidemk;
+        slidemk.setProcessEnvironment(environment);
+        slidemk.setStandardInputFile(QProcess::nullDevice());
+        const QStringList arguments{u"-i"_s, c.deck};
+        if (::geteuid() == 0)
+            slidemk.start(u"setpriv"_s, QStringList{u"--reuid=65534"_s, u"--regid=65534"_s,
+                                                    u"--clear-groups"_s, slidemkPath()} +
+                                            arguments);
+        else
+            slidemk.start(slidemkPath(), arguments);
+        ASSERT_TRUE(slidemk.waitForFinished(60000));
+        EXPECT_EQ(slidemk.exitCode(), 255);
+        EXPECT_EQ(slidemk.readAllStandardError().toStdString(), c.line.arg(c.deck).toStdString());
+    }
+    QFile::setPermissions(root + u"/locked"_s, QFile::Permissions(0x7700));
+    QDir(root).removeRecursively();
+}
+
 TEST(CommandLineTest, CommandLineRunsLeaveTheSettingsAlone)
 {
     QFile::remove(settingsFile());
