@@ -52,21 +52,35 @@ QString refusal(const ArgTableEntry &entry, const QString *next)
 
 } // namespace
 
-std::span<const ArgTableEntry> ArgTable()
+ArgTableEntries ArgTableFor(CommandLineOptionsRecord &o)
 {
-    CommandLineOptionsRecord &o = CommandLineOptions();
-    static const ArgTableEntry table[] = {
+    return {{
         {u"-f", ArgInt, &o.firstPage, 0, u"First page to convert"},
         {u"-l", ArgInt, &o.lastPage, 0, u"Last page to convert"},
-        {u"-i", ArgString, &o.inputPath, 520, u"The Source file will be convert"},
-        {u"-o", ArgString, &o.outputPath, 520, u"The Distation file will be generate"},
+        {u"-i", ArgString, &o.inputPaths, 0, u"The Source file will be convert"},
+        {u"-o", ArgString, &o.outputPath, 0, u"The Distation file will be generate"},
         {u"-s", ArgFlag, &o.separatePages, 0, u"Each page in a separate file"},
         {u"-r", ArgFlag, &o.overwrite, 0,
          u"Overwrite an existing destination file without prompting to confirm"},
         {u"-h", ArgFlag, &o.showUsage, 0, u"Print usage information"},
         {u"-?", ArgFlag, &o.showUsage, 0, u"Print usage information"},
+        {u"--format", ArgString, &o.format, 0, u"Output format for this run"},
+        {u"--resolution", ArgInt, &o.resolution, 0, u"Resolution in dpi for this run"},
+        {u"--quality", ArgInt, &o.quality, 0, u"JPEG quality for this run"},
+        {u"--colour", ArgString, &o.colour, 0, u"Colour choice for this run"},
+        {u"--smooth", ArgFlag, &o.smooth, 0, u"Smoothed text and lines for this run"},
+        {u"--no-smooth", ArgFlag, &o.noSmooth, 0, u"No smoothing for this run"},
+        {u"--help", ArgFlag, &o.longHelp, 0, u"Print the help and end"},
+        {u"--version", ArgFlag, &o.showVersion, 0, u"Print the version and end"},
+        {u"-V", ArgFlag, &o.showVersion, 0, u"Print the version and end"},
+        {u"--window", ArgFlag, &o.window, 0, u"Open the window with these presentations listed"},
         {},
-    };
+    }};
+}
+
+std::span<const ArgTableEntry> ArgTable()
+{
+    static const ArgTableEntries table = ArgTableFor(CommandLineOptions());
     return table;
 }
 
@@ -130,6 +144,8 @@ bool ApplyArg(const ArgTableEntry &entry, QStringList &argv, int position, int &
         if (hasNext && IsIntegerText(argv[position + 1])) {
             if (auto target = std::get_if<qint32 *>(&entry.target))
                 **target = clampedInteger(argv[position + 1]);
+            else if (auto optional = std::get_if<std::optional<qint32> *>(&entry.target))
+                **optional = clampedInteger(argv[position + 1]);
             consume(argv, position, 2, argc);
             return true;
         }
@@ -150,8 +166,15 @@ bool ApplyArg(const ArgTableEntry &entry, QStringList &argv, int position, int &
         return false;
     case ArgString:
         if (hasNext) {
+            const QString &value = argv[position + 1];
+            const QString stored =
+                entry.capacity > 0 ? value.left(std::max(entry.capacity - 1, 0)) : value;
             if (auto target = std::get_if<QString *>(&entry.target))
-                **target = argv[position + 1].left(std::max(entry.capacity - 1, 0));
+                **target = stored;
+            else if (auto optional = std::get_if<std::optional<QString> *>(&entry.target))
+                **optional = stored;
+            else if (auto list = std::get_if<QStringList *>(&entry.target))
+                (*list)->append(stored);
             consume(argv, position, 2, argc);
             return true;
         }
@@ -165,13 +188,15 @@ bool ApplyArg(const ArgTableEntry &entry, QStringList &argv, int position, int &
 }
 
 bool ParseArgsWithTable(std::span<const ArgTableEntry> table, int &argc, QStringList &argv,
-                        QString *failure)
+                        QString *failure, int *optionsEnd)
 {
     bool result = true;
     int position = 1;
     while (position < argc) {
         if (argv[position] == u"--"_s) {
             consume(argv, position, 1, argc);
+            if (optionsEnd)
+                *optionsEnd = position;
             return result;
         }
         const ArgTableEntry *entry = FindArg(table, argv[position]);
@@ -187,6 +212,8 @@ bool ParseArgsWithTable(std::span<const ArgTableEntry> table, int &argc, QString
             result = false;
         }
     }
+    if (optionsEnd)
+        *optionsEnd = argc;
     return result;
 }
 

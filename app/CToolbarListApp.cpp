@@ -1,10 +1,14 @@
 #include "app/CToolbarListApp.h"
 
+#include "app/CCommandUsage.h"
+#include "app/CommandLine.h"
+#include "app/CommandLineHost.h"
 #include "app/CommandLineMode.h"
 #include "app/QtPlatformChoice.h"
 #include "log/CConversionLog.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/InstanceLock.h"
+#include "platform/Terminal.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserPrompt.h"
 #include "platform/office/OfficeBridge.h"
@@ -15,14 +19,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <optional>
-#include <thread>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,51 +42,48 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext &, const QStri
         std::fputs((message + u'\n').toUtf8().constData(), stderr);
 }
 
-// The signal that stopped a command-line conversion, 0 while none has.
-std::atomic<int> commandLineStopSignal{0};
-// Standard error as it was before a stop set it aside.
-std::atomic<int> stopLineOutput{-1};
-
-// Ends a process whose command-line conversion a signal stopped, once the conversion has given up
-// and removed its temporary files: the one line says so, and the status is the shell's for a
-// process ended by that signal.
-void endStoppedCommandLine()
+// Shows the usage dialog where a person at a screen can answer it and no terminal is attached;
+// prints its text otherwise.
+class UsageDialogs : public PrintedUsage
 {
-    const int signalNumber = commandLineStopSignal.load();
-    if (signalNumber == 0)
-        return;
-    std::fflush(nullptr);
-    const char line[] = "slidemk: stopped\n";
-    [[maybe_unused]] const ssize_t written = ::write(stopLineOutput.load(), line, sizeof line - 1);
-    ::_exit(128 + signalNumber);
-}
+public:
+    explicit UsageDialogs(bool onScreen)
+        : m_boxes(onScreen && !platform::TerminalAttached())
+    {}
+    bool showsBoxes() const override { return m_boxes; }
+    void showUsageDialog(const QString &text, bool isError) override
+    {
+        if (!m_boxes) {
+            PrintedUsage::showUsageDialog(text, isError);
+            return;
+        }
+        CCommandUsage usage;
+        usage.setText(text);
+        usage.exec();
+    }
 
-// Runs on the signal thread while the main thread converts. The office job and the interpreter
-// run under way are abandoned the way the window's Stop abandons them, so the main thread's
-// conversion fails at once, cleans up and reaches the process's end. The failures the stop
-// causes are not reported: standard error is set aside for the one line that says "stopped".
-void StopCommandLine(CToolbarListDlg &mainWindow, int signalNumber)
+private:
+    bool m_boxes;
+};
+
+// The window's boxes (where there is a screen) and the desktop launcher, for as long as it lives.
+class InstalledServices
 {
-    if (commandLineStopSignal.load() != 0)
-        return;
-    stopLineOutput = ::dup(STDERR_FILENO);
-    if (const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC); nothing >= 0) {
-        ::dup2(nothing, STDERR_FILENO);
-        ::close(nothing);
+public:
+    InstalledServices(platform::UserPrompt *prompt, platform::DesktopLauncher *launcher)
+    {
+        if (prompt)
+            platform::installUserPrompt(prompt);
+        platform::installDesktopLauncher(launcher);
     }
-    commandLineStopSignal = signalNumber;
-    // A box of the command line (the usage, with a display) closes as the window's would.
-    QMetaObject::invokeMethod(&mainWindow, &CTBListGuiBaseDlg::EndFromOutside,
-                              Qt::QueuedConnection);
-    // A signal that came between two stages finds nothing to abandon; the next stage is caught
-    // as it begins. Should the conversion still not end, the process ends here.
-    constexpr int attempts = 100;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        mainWindow.AbandonConversion();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ~InstalledServices()
+    {
+        platform::installUserPrompt(nullptr);
+        platform::installDesktopLauncher(nullptr);
     }
-    endStoppedCommandLine();
-}
+    InstalledServices(const InstalledServices &) = delete;
+    InstalledServices &operator=(const InstalledServices &) = delete;
+};
 
 // Tells the user about a problem found at start: one line on standard error for the command
 // line, a box for the window (printed instead where there is no screen).
@@ -116,29 +111,48 @@ int RunSlidemint(int argc, char **argv)
     // The arguments are the program's alone: Qt is given none of them, so a file named like one
     // of Qt's own options ("-style", "-platform") reaches the parser unchanged.
     const QStringList arguments = decodedArguments(argc, argv);
-    const bool hasArguments = arguments.size() > 1;
+    const ParsedCommandLine command = ParseCommandLine(arguments);
+    // Arguments ask for a conversion, unless they only hand the window its presentations (a
+    // file manager's "Open with").
+    const bool commandLine = arguments.size() > 1 && !command.opensWindow();
+    const bool terminal = platform::TerminalAttached();
+    // Answers that need no screen come at once: they take no lock, write no file and open no
+    // box, so they work beside any other copy and into a pipe.
+    if (commandLine && (terminal || command.options.longHelp || command.options.showVersion)) {
+        PrintedUsage printed;
+        if (const std::optional<int> answered = AnswerWithoutConverting(command, printed))
+            return *answered;
+    }
 
     // Without a usable display (SSH, CI, containers, a stale DISPLAY) the command line runs on
     // the offscreen platform and prints what boxes would show; the window itself needs a display.
-    const QtPlatformChoice platform = chooseQtPlatform(hasArguments);
-    if (!hasArguments && platform.noDisplayNamed) {
-        PrintCommandLineError(u"no display to open the window on (%1); see slidemk -h for the "
-                              "command line"_s.arg(platform.requested));
+    // A command line on a terminal prints them anyway, so it needs no display at all.
+    const QtPlatformChoice platform = chooseQtPlatform(commandLine);
+    if (!commandLine && platform.noDisplayNamed) {
+        PrintCommandLineError(u"no display to open the window on (%1); see slidemk --help for "
+                              "the command line"_s.arg(platform.requested));
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", platform.platforms);
+    qputenv("QT_QPA_PLATFORM",
+            commandLine && terminal ? QByteArray("offscreen") : platform.platforms);
     // Qt's notes on the platforms it could not start are not the user's concern; the window
     // gets Qt's usual messages back once the application object stands.
     const QtMessageHandler qtHandler = qInstallMessageHandler(quietMessageHandler);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    if (!hasArguments)
+    if (!commandLine)
         qInstallMessageHandler(qtHandler);
     const bool onScreen = QGuiApplication::platformName() != u"offscreen"_s;
-    if (!hasArguments && !onScreen && !platform.offscreenRequested) {
+    if (!commandLine && !onScreen && !platform.offscreenRequested) {
         PrintCommandLineError(u"the display (%1) cannot be opened, and the window needs one; see "
-                              "slidemk -h for the command line"_s.arg(platform.requested));
+                              "slidemk --help for the command line"_s.arg(platform.requested));
         return 1;
+    }
+    UsageDialogs usageDialogs(onScreen);
+    // The usage and a command line that cannot be used need neither the settings nor the log.
+    if (commandLine) {
+        if (const std::optional<int> answered = AnswerWithoutConverting(command, usageDialogs))
+            return *answered;
     }
     SetApplicationIdentity();
 
@@ -147,49 +161,45 @@ int RunSlidemint(int argc, char **argv)
 
     GuiPrompt guiPrompt;
     QtDesktopLauncher desktop;
-    platform::installDesktopLauncher(&desktop);
-    if (onScreen)
-        platform::installUserPrompt(&guiPrompt);
+    const InstalledServices services(onScreen ? &guiPrompt : nullptr, &desktop);
 
-    // A second window ends at once. Command-line conversions take no lock: every run has its own
-    // temporary names, office and office profile, so any number of them run side by side, and
-    // beside an open window.
+    if (commandLine) {
+        // Command-line conversions take no lock: every run has its own temporary names, office
+        // and office profile, so any number of them run side by side, and beside an open window.
+        // They never write the options back.
+        LoadSettings();
+        reportSettingsProblem(true);
+        CommandLineHost host;
+        return RunCommandLineMode(command, host, usageDialogs);
+    }
+
+    // A second window ends at once.
     platform::InstanceLock instanceLock;
-    if (!hasArguments && !instanceLock.tryAcquire(u"mintslide"_s)) {
+    if (!instanceLock.tryAcquire(u"mintslide"_s)) {
         // Not another copy: the lock file itself could not be had. Say what and where.
         if (!instanceLock.failure().isEmpty())
             reportAtStart(instanceLock.failure(), false);
+        else if (terminal)
+            PrintCommandLineError(u"Slidemint is already open"_s);
         return 0;
     }
 
     LoadSettings();
-    reportSettingsProblem(hasArguments);
+    reportSettingsProblem(false);
     {
-        CToolbarListDlg mainWindow(arguments);
+        CToolbarListDlg mainWindow(command.decks);
         guiPrompt.setOwner(&mainWindow);
         // Ended by the session or a terminal, the window stops what it does, closes everything
-        // and ends like a normal exit, so the options are still written back. A command-line
-        // conversion blocks this thread, so its signals are taken on a thread of their own.
-        std::optional<TerminationSignals> windowTermination;
-        std::optional<TerminationSignalThread> commandLineTermination;
-        if (hasArguments) {
-            // Registered before any office starts, so it runs after the office's own clean-up.
-            std::atexit(endStoppedCommandLine);
-            commandLineTermination.emplace(
-                [&mainWindow](int signalNumber) { StopCommandLine(mainWindow, signalNumber); });
-        } else {
-            windowTermination.emplace();
-            // The options are written at once as well: a logout that follows its SIGTERM with
-            // SIGKILL may not wait for a stopped conversion to wind down.
-            QObject::connect(&*windowTermination, &TerminationSignals::terminationRequested,
-                             &mainWindow, [] { SaveSettings(); });
-            QObject::connect(&*windowTermination, &TerminationSignals::terminationRequested,
-                             &mainWindow, &CTBListGuiBaseDlg::EndFromOutside);
-        }
+        // and ends like a normal exit, so the options are still written back.
+        TerminationSignals termination;
+        // The options are written at once as well: a logout that follows its SIGTERM with
+        // SIGKILL may not wait for a stopped conversion to wind down.
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow,
+                         [] { SaveSettings(); });
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow,
+                         &CTBListGuiBaseDlg::EndFromOutside);
         mainWindow.DoModal();
     }
     SaveSettings();
-    platform::installUserPrompt(nullptr);
-    platform::installDesktopLauncher(nullptr);
     return 0;
 }

@@ -2,14 +2,16 @@
 
 #include "app/ArgTable.h"
 #include "app/CommandLineOptions.h"
+#include "app/CommandLinePlan.h"
 #include "app/TerminalProgress.h"
 #include "engine/BatchConversion.h"
-#include "engine/ConversionHost.h"
 #include "engine/ConversionStop.h"
+#include "platform/TerminationSignals.h"
+#include "platform/UserPrompt.h"
 #include "settings/ConversionSettings.h"
-#include "shell/FolderHelpers.h"
 
-#include <QFileInfo>
+#include <QDir>
+#include <atomic>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -18,89 +20,171 @@ void PrintCommandLineError(const QString &message)
 {
     QString line = u"slidemk: "_s + message;
     line.replace(u'\n', u' ');
-    std::fputs((line.trimmed() + u'\n').toUtf8().constData(), stderr);
+    // A file name must not move the cursor or clear the screen of whoever reads the line.
+    line = EscapeControlCharacters(line.trimmed());
+    std::fputs((line + u'\n').toUtf8().constData(), stderr);
     std::fflush(stderr);
+}
+
+void PrintedUsage::showUsageDialog(const QString &text, bool isError)
+{
+    QString plain = text;
+    plain.remove(u'\r');
+    std::FILE *stream = isError ? stderr : stdout;
+    std::fputs(plain.toUtf8().constData(), stream);
+    std::fflush(stream);
 }
 
 namespace {
 
-// Arguments that the parser left: a second file from a shell glob, a mistyped option. They are
-// ignored as before, but the user is told, since a dropped file is easy to miss.
-void noteIgnoredArguments(const QStringList &ignored)
+// While a run shows its progress line, a message from the engine (the prompts it prints on the
+// command line) starts on a cleared line instead of behind the progress.
+class LineClearingPrompt : public platform::UserPrompt
 {
-    if (ignored.isEmpty())
-        return;
-    PrintCommandLineError(u"ignored %1: %2 (only the presentation after -i is converted; see "
-                          u"slidemk -h)"_s.arg(ignored.size() == 1 ? u"argument"_s : u"arguments"_s,
-                                               ignored.join(u' ')));
-}
+public:
+    explicit LineClearingPrompt(TerminalProgress &progress)
+        : m_progress(progress)
+        , m_previous(platform::installUserPrompt(this))
+    {}
+    ~LineClearingPrompt() override { platform::installUserPrompt(m_previous); }
+    LineClearingPrompt(const LineClearingPrompt &) = delete;
+    LineClearingPrompt &operator=(const LineClearingPrompt &) = delete;
 
-QString unreadableReason(const QString &path)
+    platform::PromptAnswer ask(const platform::PromptRequest &request) override
+    {
+        m_progress.clear();
+        if (m_previous)
+            return m_previous->ask(request);
+        platform::ConsolePrompt console;
+        return console.ask(request);
+    }
+
+private:
+    TerminalProgress &m_progress;
+    platform::UserPrompt *m_previous;
+};
+
+// The outcome of the batch, and the signal that stopped it (0 when none did).
+struct StoppableBatch
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return u"%1: no such file"_s.arg(path);
-    if (info.isDir())
-        return u"%1 is a folder, not a presentation"_s.arg(path);
-    return u"%1 cannot be read (permission denied)"_s.arg(path);
+    QList<DeckOutcome> outcomes;
+    int stoppedBy = 0;
+};
+
+// Converts `requests` while SIGINT, SIGTERM and SIGHUP stop them through their own stop. The
+// signal thread only asks for the stop; this thread winds the batch down and ends the run, so
+// nothing touches the run's files after the process has begun to end.
+StoppableBatch convertUntilStopped(ConversionHost &host, const QList<ConversionRequest> &requests,
+                                   TerminalProgress &progress)
+{
+    ConversionStop stop;
+    std::atomic<int> stoppedBy{0};
+    StoppableBatch batch;
+    {
+        const TerminationSignalThread signalThread([&stop, &stoppedBy](int signalNumber) {
+            int none = 0;
+            stoppedBy.compare_exchange_strong(none, signalNumber);
+            stop.request();
+        });
+        const LineClearingPrompt prompt(progress);
+        batch.outcomes = ConvertBatch(host, requests, stop, &progress);
+    }
+    progress.clear();
+    batch.stoppedBy = stoppedBy.load();
+    return batch;
 }
 
 } // namespace
 
-bool ConvertFromCommandLine(const QString &inputPath, const QString &outputPath,
-                            ConversionHost &mainWindow)
+std::optional<int> AnswerWithoutConverting(const ParsedCommandLine &command, CommandLineUi &ui)
 {
-    const CommandLineOptionsRecord &options = CommandLineOptions();
-    ConversionRequest request;
-    request.sourcePath = inputPath;
-    request.outputPath = outputPath;
-    request.pages = {options.firstPage, options.lastPage};
-    request.separatePages = options.separatePages;
-    request.replaceExisting = options.overwrite;
-    request.settings = ConversionSettings();
-    TerminalProgress progress;
-    ConversionStop stop;
-    const QList<DeckOutcome> outcomes = ConvertBatch(mainWindow, {request}, stop, &progress);
-    const DeckOutcome &outcome = outcomes.constFirst();
-    if (!outcome.converted)
-        mainWindow.noteFailure(outcome.failure);
-    return outcome.converted;
-}
-
-int RunCommandLineMode(QStringList arguments, ConversionHost &mainWindow, CommandLineUi &ui)
-{
-    commandLineMode = true;
-    int argc = static_cast<int>(arguments.size());
-    QString failure;
-    const bool parsed = ParseArgs(argc, arguments, &failure);
-    // The long forms every command-line tool knows sit outside the option table: the parser
-    // leaves them, like any argument it does not know.
-    QStringList ignored = arguments.mid(1);
-    const bool longHelp = ignored.removeAll(u"--help"_s) > 0;
-    const bool version = ignored.removeAll(u"--version"_s) > 0;
-    const CommandLineOptionsRecord &options = CommandLineOptions();
-    if (!parsed || options.showUsage || longHelp) {
-        if (!parsed)
-            PrintCommandLineError(failure);
-        ui.showUsageDialog(UsageText(), false);
+    if (command.failed()) {
+        PrintCommandLineError(command.failure);
+        ui.showUsageDialog(UsageText(), true);
         return ExitUsage;
     }
-    noteIgnoredArguments(ignored);
-    if (version) {
+    const CommandLineOptionsRecord &options = command.options;
+    if (options.longHelp) {
+        std::fputs(HelpText().toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        return ExitConverted;
+    }
+    if (options.showVersion) {
         std::fputs("slidemk " SLIDEMINT_VERSION "\n", stdout);
         std::fflush(stdout);
         return ExitConverted;
     }
-    ui.showMinimizedWindow();
-    if (options.inputPath.isEmpty())
-        return ExitConverted;
-    if (!FileExists(options.inputPath)) {
-        ui.showUsageDialog(u"The source file doesn't exist.\r\n"_s, true);
-        PrintCommandLineError(unreadableReason(options.inputPath));
-        return ExitSourceUnreadable;
+    if (options.showUsage) {
+        ui.showUsageDialog(UsageText(), false);
+        return ExitUsage;
     }
-    if (ConvertFromCommandLine(options.inputPath, options.outputPath, mainWindow))
+    return std::nullopt;
+}
+
+int RunCommandLineMode(const ParsedCommandLine &command, ConversionHost &host, CommandLineUi &ui)
+{
+    commandLineMode = true;
+    if (const std::optional<int> answered = AnswerWithoutConverting(command, ui))
+        return *answered;
+    const CommandLinePlan plan = PlanCommandLine(command, ConversionSettings());
+    if (!plan.refusal.isEmpty()) {
+        PrintCommandLineError(plan.refusal);
+        return plan.refusalCode;
+    }
+    if (plan.decks.isEmpty())
         return ExitConverted;
-    PrintCommandLineError(mainWindow.lastFailure());
-    return ExitConversionFailed;
+
+    const bool several = plan.decks.size() > 1;
+    QList<ConversionRequest> requests;
+    for (const PlannedDeck &deck : plan.decks) {
+        if (deck.request) {
+            requests.append(*deck.request);
+            continue;
+        }
+        // A box shows the usage dialog's short text; the line below says what is wrong.
+        if (!several && ui.showsBoxes())
+            ui.showUsageDialog(u"The source file doesn't exist.\r\n"_s, true);
+        PrintCommandLineError(deck.unreadable);
+    }
+    if (requests.isEmpty())
+        return ExitSourceUnreadable;
+    if (!plan.folderToMake.isEmpty() && !QDir().mkpath(plan.folderToMake)) {
+        PrintCommandLineError(u"the folder %1 cannot be made"_s.arg(plan.folderToMake));
+        return ExitConversionFailed;
+    }
+
+    TerminalProgress progress;
+    const StoppableBatch batch = convertUntilStopped(host, requests, progress);
+    // A folder made for this run and left empty by it goes again.
+    if (!plan.folderToMake.isEmpty())
+        QDir().rmdir(plan.folderToMake);
+
+    int exitCode = ExitConverted;
+    bool stoppedDeck = false;
+    qsizetype next = 0;
+    for (const PlannedDeck &deck : plan.decks) {
+        if (!deck.request) {
+            if (exitCode == ExitConverted)
+                exitCode = ExitSourceUnreadable;
+            continue;
+        }
+        const DeckOutcome outcome = batch.outcomes.value(next++);
+        if (outcome.converted)
+            continue;
+        // A stop ends the decks under way and to come; they are not failures of their own.
+        if (batch.stoppedBy != 0) {
+            stoppedDeck = true;
+            continue;
+        }
+        const QString reason =
+            outcome.failure.isEmpty() ? u"the conversion failed"_s : outcome.failure;
+        PrintCommandLineError(several ? u"%1: %2"_s.arg(deck.sourcePath, reason) : reason);
+        if (exitCode == ExitConverted)
+            exitCode = ExitConversionFailed;
+    }
+    if (stoppedDeck) {
+        progress.printLine(u"slidemk: stopped"_s);
+        return ExitAfterSignal + batch.stoppedBy;
+    }
+    return exitCode;
 }

@@ -1,39 +1,46 @@
 #pragma once
 
+#include "app/CommandLine.h"
+#include "app/CommandLineExitCode.h"
+
 #include <QString>
-#include <QStringList>
+#include <optional>
 
 class ConversionHost;
 
-// The exit codes of a command-line run. The shell sees the low 8 bits: 0, 255, 254, 253.
-enum CommandLineExitCode : int {
-    ExitConverted = 0, // converted, or nothing to do (no "-i")
-    ExitSourceUnreadable = -1,
-    ExitConversionFailed = -2,
-    ExitUsage = -3,
-};
-
-// What the command-line run needs from the window around it.
+// How the command line shows the usage and the short messages that the usage dialog shows.
 class CommandLineUi
 {
 public:
     virtual ~CommandLineUi() = default;
-    // The usage dialog with `text`; where there is no display the text is printed instead, the
-    // usage on standard output and an error on standard error.
+    // Whether showUsageDialog opens a box: only on a screen, and never while a terminal is
+    // attached, whose person reads the terminal.
+    virtual bool showsBoxes() const = 0;
+    // The usage dialog with `text`, or the text printed instead: on standard output, or on
+    // standard error when `isError`.
     virtual void showUsageDialog(const QString &text, bool isError) = 0;
-    // The main window stays minimised while the command line runs.
-    virtual void showMinimizedWindow() = 0;
 };
 
-// Runs the command line `arguments` (element 0 is the program; at least one more) and gives the
-// process exit code. Sets commandLineMode before parsing. Every failure also leaves one line on
-// standard error that says what went wrong.
-int RunCommandLineMode(QStringList arguments, ConversionHost &mainWindow, CommandLineUi &ui);
+// Prints what a box would show.
+class PrintedUsage : public CommandLineUi
+{
+public:
+    bool showsBoxes() const override { return false; }
+    void showUsageDialog(const QString &text, bool isError) override;
+};
 
-// Converts the one presentation named by "-i" into `outputPath` (or the path the settings give),
-// writes one log line for an attempted conversion and quits the office. True when converted.
-bool ConvertFromCommandLine(const QString &inputPath, const QString &outputPath,
-                            ConversionHost &mainWindow);
+// The answers that convert nothing: a command line that cannot be used (its reason, then the
+// usage, 253), "--help" and "--version" or "-V" (on standard output, 0), "-h" or "-?" (the
+// usage, 253). None when `command` asks for a conversion. Takes no lock and touches no file.
+std::optional<int> AnswerWithoutConverting(const ParsedCommandLine &command, CommandLineUi &ui);
+
+// Runs what `command` asks for with `host` and gives the exit code: the answers above, else
+// every presentation converted with one office. Every check of names and settings comes before
+// the office starts. SIGINT, SIGTERM and SIGHUP stop the run; it then ends with 128 and the
+// signal's number after "slidemk: stopped", unless every presentation was already converted.
+// Sets commandLineMode. Every failure also leaves one line on standard error that says what
+// went wrong.
+int RunCommandLineMode(const ParsedCommandLine &command, ConversionHost &host, CommandLineUi &ui);
 
 // Prints "slidemk: <message>" as one line on standard error.
 void PrintCommandLineError(const QString &message);

@@ -4,6 +4,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/ConversionStop.h"
 #include "engine/printing/PowerPointPrinting.h"
+#include "platform/PlatformPaths.h"
 #include "platform/RunTempFolder.h"
 #include "platform/automation/Automation.h"
 
@@ -42,7 +43,8 @@ bool ConversionRun::prepare()
         return true;
     // Never a fixed name in a shared folder: without the private folder nothing is printed.
     if (!m_folder.isValid()) {
-        m_host.noteFailure(u"the private temporary folder cannot be used"_s);
+        m_host.noteFailure(u"the private temporary folder cannot be used: "_s +
+                           platform::privateTempFolderProblem());
         return false;
     }
     m_prepared = PrepareConversion(m_host);

@@ -1,11 +1,12 @@
 // The command-line parser over any argument vector: the input is split into arguments at zero
 // bytes, decoded as the program decodes its argv. Checks that the vector and its count agree
-// after parsing and that the parser only ever removes arguments, keeping the order of the rest.
+// after parsing, that the parser only ever removes arguments, keeping the order of the rest, and
+// that the command line read from it names no deck or output that was not given.
 #include "app/ArgTable.h"
+#include "app/CommandLine.h"
 #include "app/CommandLineOptions.h"
 
 #include <QFile>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -31,5 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         ++next;
     }
+
+    const ParsedCommandLine parsed = ParseCommandLine(before);
+    if (parsed.failed())
+        return 0;
+    for (const QString &deck : parsed.decks) {
+        if (!before.mid(1).contains(deck))
+            std::abort();
+    }
+    if (!parsed.output.isEmpty() && !before.mid(1).contains(parsed.output))
+        std::abort();
     return 0;
 }

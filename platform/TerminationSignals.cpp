@@ -1,7 +1,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QSocketNotifier>
-#include <csignal>
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -17,70 +17,81 @@ int signalPipe[2] = {-1, -1};
 extern "C" void forwardSignal(int signalNumber)
 {
     // Only async-signal-safe work here: the listener does the rest. The pipe carries the number.
+    const int savedErrno = errno;
     const char byte = static_cast<char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
-// Opens the pipe once per process and routes the three signals into it; false when no pipe can
-// be made, in which case the signals keep their default action.
-bool routeSignalsIntoPipe()
+} // namespace
+
+SignalRouting::SignalRouting()
 {
+    // One pipe for the process, made on first use and kept: a handler may still write into it.
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
+        return;
     struct sigaction action
     {
     };
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : HandledSignals)
-        ::sigaction(signalNumber, &action, nullptr);
-    return true;
+    for (size_t i = 0; i < m_previous.size(); ++i) {
+        Previous &previous = m_previous[i];
+        previous.signalNumber = HandledSignals[i];
+        if (::sigaction(previous.signalNumber, nullptr, &previous.action) != 0 ||
+            previous.action.sa_handler == SIG_IGN)
+            continue;
+        previous.replaced = ::sigaction(previous.signalNumber, &action, nullptr) == 0;
+    }
+    m_routed = true;
 }
 
-void restoreDefaultActions()
+SignalRouting::~SignalRouting()
 {
-    for (int signalNumber : HandledSignals)
-        ::signal(signalNumber, SIG_DFL);
+    for (const Previous &previous : m_previous) {
+        if (previous.replaced)
+            ::sigaction(previous.signalNumber, &previous.action, nullptr);
+    }
 }
 
-} // namespace
+int SignalRouting::readEnd()
+{
+    return signalPipe[0];
+}
 
 TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {
-    if (!routeSignalsIntoPipe())
+    if (!m_routing.routed())
         return;
-    m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(SignalRouting::readEnd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
-}
-
-TerminationSignals::~TerminationSignals()
-{
-    restoreDefaultActions();
 }
 
 void TerminationSignals::onReadable()
 {
     char buffer[16];
     ssize_t count;
-    while ((count = ::read(signalPipe[0], buffer, sizeof buffer)) > 0) {
-        for (ssize_t i = 0; i < count; ++i)
-            Q_EMIT terminationRequested(buffer[i]);
+    while ((count = ::read(SignalRouting::readEnd(), buffer, sizeof buffer)) > 0) {
+        for (ssize_t i = 0; i < count; ++i) {
+            if (buffer[i] != EndListening)
+                Q_EMIT terminationRequested(buffer[i]);
+        }
     }
 }
 
 TerminationSignalThread::TerminationSignalThread(std::function<void(int)> onSignal)
 {
-    if (!routeSignalsIntoPipe())
+    if (!m_routing.routed())
         return;
     m_thread = std::thread([onSignal = std::move(onSignal)] {
         for (;;) {
-            pollfd readable{signalPipe[0], POLLIN, 0};
+            pollfd readable{SignalRouting::readEnd(), POLLIN, 0};
             if (::poll(&readable, 1, -1) < 0)
                 continue;
             char byte;
-            while (::read(signalPipe[0], &byte, 1) == 1) {
+            while (::read(SignalRouting::readEnd(), &byte, 1) == 1) {
                 if (byte == EndListening)
                     return;
                 onSignal(byte);
@@ -91,7 +102,6 @@ TerminationSignalThread::TerminationSignalThread(std::function<void(int)> onSign
 
 TerminationSignalThread::~TerminationSignalThread()
 {
-    restoreDefaultActions();
     if (!m_thread.joinable())
         return;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &EndListening, 1);

@@ -40,8 +40,10 @@ TEST(ConversionEndToEndTest, PageFilesPerSlideAtTheSlideSize)
         EXPECT_EQ(facts.width, 2000) << qPrintable(name);
         EXPECT_EQ(facts.height, 1125) << qPrintable(name);
     }
+    // The log names the first and the last page file written.
     EXPECT_TRUE(dailyLogText().contains(u" \t"_s + sampleDeck() + u" was converted into "_s + out +
-                                        u"deck_0001.png successfully\r\n"_s));
+                                        u"deck_0001.png … "_s + out +
+                                        u"deck_0003.png successfully\r\n"_s));
 }
 
 TEST(ConversionEndToEndTest, PageRangeAndMultiPageTiff)
@@ -85,7 +87,9 @@ TEST(ConversionEndToEndTest, ExistingOutputAndUnknownExtension)
     const QString target = out + u"one.png"_s;
     testsupport::writeFile(target, "old");
 
-    const SlidemkRun refused = runSlidemk({u"-i"_s, sampleDeck(), u"-o"_s, target});
+    // One slide is written under exactly the name given, so that name is checked.
+    const SlidemkRun refused =
+        runSlidemk({u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s, sampleDeck(), u"-o"_s, target});
     EXPECT_EQ(refused.exitCode, 254);
     EXPECT_TRUE(refused.standardError.contains("-r")) << refused.standardError.constData();
     EXPECT_EQ(testsupport::readFile(target), "old");
@@ -96,9 +100,14 @@ TEST(ConversionEndToEndTest, ExistingOutputAndUnknownExtension)
     EXPECT_EQ(replaced.exitCode, 0) << replaced.standardError.constData();
     EXPECT_EQ(readImageFacts(target).format, "png");
 
+    // A name of no known format is refused before the office starts, and a refusal is no
+    // attempted conversion: no log line.
     const SlidemkRun unknown = runSlidemk({u"-i"_s, sampleDeck(), u"-o"_s, out + u"x.jpeg"_s});
     EXPECT_EQ(unknown.exitCode, 254);
-    EXPECT_TRUE(dailyLogText().contains(u" was converted into "_s + out + u"x.jpeg, failed\r\n"_s));
+    EXPECT_EQ(unknown.standardError, "slidemk: "_ba + (out + u"x.jpeg"_s).toUtf8() +
+                                         " names no known image format (use .jpg, .tif, .bmp, "
+                                         ".png, .pcx, .ps or .eps)\n");
+    EXPECT_FALSE(dailyLogText().contains(out + u"x.jpeg"_s));
 }
 
 TEST(ConversionEndToEndTest, DamagedAndEncryptedDecksFailWithAReason)

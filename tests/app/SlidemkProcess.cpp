@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QtEndian>
 
@@ -57,6 +58,17 @@ QString freshOutputFolder(const QString &name)
     return folder;
 }
 
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
 namespace {
 
 int tiffPages(const QByteArray &data)
@@ -98,6 +110,7 @@ ImageFacts readImageFacts(const QString &path)
         facts.format = "png";
         facts.width = static_cast<int>(qFromBigEndian<quint32>(data.constData() + 16));
         facts.height = static_cast<int>(qFromBigEndian<quint32>(data.constData() + 20));
+        facts.greyscale = data.size() > 25 && (data[25] == 0 || data[25] == 4);
     } else if (data.startsWith("\xFF\xD8\xFF")) {
         facts.format = "jpeg";
     } else if (data.startsWith("II*\0") || data.startsWith("MM\0*")) {

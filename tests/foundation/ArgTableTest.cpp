@@ -16,7 +16,7 @@ struct ParseCase
     QStringList left; // what stays after the program
     qint32 firstPage = 0;
     qint32 lastPage = 100000;
-    QString inputPath;
+    QStringList inputPaths;
     QString outputPath;
     bool separatePages = false;
     bool showUsage = false;
@@ -45,7 +45,7 @@ TEST_P(ParseArgsTest, ParsesAsTheTableSays)
     const CommandLineOptionsRecord &o = CommandLineOptions();
     EXPECT_EQ(o.firstPage, c.firstPage);
     EXPECT_EQ(o.lastPage, c.lastPage);
-    EXPECT_EQ(o.inputPath, c.inputPath);
+    EXPECT_EQ(o.inputPaths, c.inputPaths);
     EXPECT_EQ(o.outputPath, c.outputPath);
     EXPECT_EQ(o.separatePages, c.separatePages);
     EXPECT_EQ(o.showUsage, c.showUsage);
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   5,
                   8,
-                  u"/a.ppt"_s,
+                  {u"/a.ppt"_s},
                   u"/a.tif"_s},
         ParseCase{"caseMatters", {u"-F"_s, u"5"_s}, true, {u"-F"_s, u"5"_s}},
         ParseCase{"gluedValue", {u"-f5"_s}, true, {u"-f5"_s}},
@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"clampHigh", {u"-f"_s, u"99999999999"_s}, true, {}, 2147483647},
         ParseCase{"clampLow", {u"-f"_s, u"-99999999999"_s}, true, {}, -2147483647 - 1},
         ParseCase{"hexRefused", {u"-l"_s, u"0x10"_s}, false, {u"0x10"_s}},
-        ParseCase{"stringTakesOption", {u"-i"_s, u"-o"_s}, true, {}, 0, 100000, u"-o"_s},
-        ParseCase{"stringTakesEnd", {u"-i"_s, u"--"_s}, true, {}, 0, 100000, u"--"_s},
+        ParseCase{"stringTakesOption", {u"-i"_s, u"-o"_s}, true, {}, 0, 100000, {u"-o"_s}},
+        ParseCase{"stringTakesEnd", {u"-i"_s, u"--"_s}, true, {}, 0, 100000, {u"--"_s}},
         ParseCase{"stringLast", {u"-o"_s}, false, {}},
         ParseCase{"endMarker", {u"--"_s, u"-s"_s}, true, {u"-s"_s}},
         ParseCase{"refusedThenEnd", {u"-f"_s, u"--"_s, u"-s"_s}, false, {u"-s"_s}},
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   0,
                   100000,
-                  u"/x.ppt"_s,
+                  {u"/x.ppt"_s},
                   {},
                   false,
                   true},
@@ -100,9 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   true},
-        ParseCase{"cutTo519", {u"-i"_s, longText}, true, {}, 0, 100000, longText.left(519)},
-        ParseCase{
-            "secondWins", {u"-i"_s, u"/a"_s, u"-i"_s, u"/b"_s}, true, {}, 0, 100000, u"/b"_s}),
+        // A path is never cut: a cut path names another file.
+        ParseCase{"neverCut", {u"-i"_s, longText}, true, {}, 0, 100000, {longText}},
+        // Every -i is kept, in order: one call converts them all.
+        ParseCase{"everyInput",
+                  {u"-i"_s, u"/a"_s, u"-i"_s, u"/b"_s},
+                  true,
+                  {},
+                  0,
+                  100000,
+                  {u"/a"_s, u"/b"_s}}),
     [](const testing::TestParamInfo<ParseCase> &caseInfo) {
         return std::string(caseInfo.param.name);
     });
@@ -137,18 +144,17 @@ TEST(ArgTableTest, NumberTextRules)
         EXPECT_FALSE(IsRealText(text)) << qPrintable(text);
 }
 
-TEST(ArgTableTest, TableHoldsTheEightOptionsInOrder)
+TEST(ArgTableTest, TableHoldsTheEightOptionsFirstAndInOrder)
 {
     const auto table = ArgTable();
-    ASSERT_EQ(table.size(), 9u);
     const char16_t *names[] = {u"-f", u"-l", u"-i", u"-o", u"-s", u"-r", u"-h", u"-?"};
     const int kinds[] = {ArgInt, ArgInt, ArgString, ArgString, ArgFlag, ArgFlag, ArgFlag, ArgFlag};
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(QStringView(table[i].name), QStringView(names[i]));
         EXPECT_EQ(table[i].kind, kinds[i]);
-        EXPECT_EQ(table[i].capacity, table[i].kind == ArgString ? 520 : 0);
+        EXPECT_EQ(table[i].capacity, 0);
     }
-    EXPECT_EQ(table[8].name, nullptr);
+    EXPECT_EQ(table.back().name, nullptr);
 }
 
 TEST(UsageTextTest, FifteenCrLfLinesWithTabbedExamples)

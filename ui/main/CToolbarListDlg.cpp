@@ -1,21 +1,19 @@
 #include "ui/main/CToolbarListDlg.h"
 
-#include "app/CCommandUsage.h"
 #include "engine/ConversionStop.h"
 #include "engine/ListConversion.h"
 #include "ui/main/CWorkProgressDlg.h"
 #include "ui/main/ProgressThreadReporter.h"
 #include "ui/options/COptionDlg.h"
 
-#include <QGuiApplication>
-#include <cstdio>
-#include <cstdlib>
+#include <QFileInfo>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
-CToolbarListDlg::CToolbarListDlg(QStringList arguments, QWidget *parent)
+CToolbarListDlg::CToolbarListDlg(QStringList presentations, QWidget *parent)
     : CTBListGuiBaseDlg(parent)
-    , m_arguments(std::move(arguments))
+    , m_presentations(std::move(presentations))
 {}
 
 CToolbarListDlg::~CToolbarListDlg()
@@ -33,13 +31,13 @@ void CToolbarListDlg::ReleaseOffice()
 bool CToolbarListDlg::OnInitDialog()
 {
     CTBListGuiBaseDlg::OnInitDialog();
-    if (m_arguments.size() < 2)
-        return true;
-    const int code = RunCommandLineMode(m_arguments, *this, *this);
-    // The command line ends the process here: the window's end, and with it the writing back of
-    // the options, never comes.
-    std::fflush(nullptr);
-    std::exit(code);
+    if (!m_presentations.isEmpty()) {
+        QList<QUrl> files;
+        for (const QString &path : std::as_const(m_presentations))
+            files.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        OnDropFiles(files);
+    }
+    return true;
 }
 
 bool CToolbarListDlg::ConvertList(ProgressThreadData &threadData)
@@ -62,24 +60,4 @@ void CToolbarListDlg::ShowOptions()
 void CToolbarListDlg::AbandonConversion()
 {
     stopWorkUnderWay();
-}
-
-void CToolbarListDlg::showUsageDialog(const QString &text, bool isError)
-{
-    // Without a display nothing could answer the box: its text is printed instead.
-    if (QGuiApplication::platformName() == u"offscreen"_s) {
-        QString plain = text;
-        plain.remove(u'\r');
-        std::fputs(plain.toUtf8().constData(), isError ? stderr : stdout);
-        std::fflush(isError ? stderr : stdout);
-        return;
-    }
-    CCommandUsage usage(this);
-    usage.setText(text);
-    usage.exec();
-}
-
-void CToolbarListDlg::showMinimizedWindow()
-{
-    showMinimized();
 }

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "app/CommandLineMode.h"
 #include "engine/ConversionHost.h"
 #include "ui/main/CTBListGuiBaseDlg.h"
 
 #include <QStringList>
 
-// The product's main window: the generic window plus the conversion work, the options and the
-// command-line mode. It holds the connection to the office (as the conversion host).
-class CToolbarListDlg : public CTBListGuiBaseDlg, public ConversionHost, public CommandLineUi
+// The product's main window: the generic window plus the conversion work and the options. It
+// holds the connection to the office (as the conversion host).
+class CToolbarListDlg : public CTBListGuiBaseDlg, public ConversionHost
 {
     Q_OBJECT
 
 public:
-    // `arguments` is the process's command line (element 0 the program).
-    explicit CToolbarListDlg(QStringList arguments, QWidget *parent = nullptr);
+    // `presentations` are added to the list when the window opens, as dropped files are: the
+    // files a file manager opens with Slidemint.
+    explicit CToolbarListDlg(QStringList presentations = {}, QWidget *parent = nullptr);
     ~CToolbarListDlg() override;
 
     // Converts the list on the progress dialog's worker thread (see engine/ListConversion.h).
@@ -26,8 +26,6 @@ public:
     void AbandonConversion() override;
 
     CConversionLog *conversionLog() override { return &conversionLogObject(); }
-    void showUsageDialog(const QString &text, bool isError) override;
-    void showMinimizedWindow() override;
 
 protected:
     bool OnInitDialog() override;
@@ -36,5 +34,5 @@ private:
     // Lets go of the office's application, presentations and presentation, in that order.
     void ReleaseOffice();
 
-    QStringList m_arguments;
+    QStringList m_presentations;
 };
