@@ -29,7 +29,7 @@ QString describe(const OfficeCallError &error)
     case OfficeFailure::PasswordProtected:
         return u"the presentation is password-protected"_s;
     case OfficeFailure::CannotStart:
-        return u"the office could not be started: "_s + error.detail();
+        return error.detail();
     case OfficeFailure::NotResponding:
         return u"the office stopped responding and was ended"_s;
     case OfficeFailure::Abandoned:
@@ -301,7 +301,7 @@ std::shared_ptr<DispatchObject> CreatePowerPointApplication()
     auto session = std::make_shared<Session>();
     QString error;
     if (!session->office.start(&error))
-        fail(u"the office could not be started: "_s + error);
+        fail(error);
     return std::make_shared<ApplicationObject>(std::move(session));
 }
 

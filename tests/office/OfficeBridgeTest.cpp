@@ -86,9 +86,10 @@ QStringList leftovers(qint64 pid = ::getpid())
     QStringList found;
     for (const qint64 office : officeProcesses(pid))
         found.append(u"process "_s + QString::number(office));
-    for (const QString &socket : QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*"_s + ownMark(pid) + u'*'},
-                                                           QDir::System | QDir::Hidden))
-        found.append(u"socket "_s + socket);
+    for (const QString &pipe :
+         QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*"_s + ownMark(pid) + u'*'},
+                                   QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
+        found.append(u"pipe "_s + pipe);
     const QString pattern = u"*-"_s + QString::number(pid) + u"-*"_s;
     for (const QString &folder :
          QDir(platform::office::OfficeWorkspace::rootFolder()).entryList({pattern}, QDir::Dirs))
