@@ -46,6 +46,7 @@
 #include <rtl/bootstrap.hxx>
 #include <rtl/ref.hxx>
 #include <rtl/ustring.hxx>
+#include <sys/statvfs.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -175,6 +176,24 @@ private:
     } catch (const css::uno::Exception &e) {
         throw OfficeCallError(OfficeFailure::Other, what + u": "_s + toQ(e.Message));
     }
+}
+
+// Whether a failed export failed for want of room. The office reports a full disk only as a
+// write error of its own ("Class:Write" in its message), which it gives for other failures too,
+// and it removes what it wrote, which frees some room again. So a write error counts as a full
+// disk when the export folder's file system has less room left than the deck takes, which its
+// PDF would need at least; any failure counts when next to no room is left.
+bool isDiskFullFailure(const QString &officeMessage, const QString &folder, const QString &deck)
+{
+    constexpr qint64 NextToNothing = 1024 * 1024;
+    struct statvfs space
+    {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &space) != 0)
+        return false;
+    const qint64 room = qint64(space.f_bavail) * qint64(space.f_frsize);
+    return room < NextToNothing ||
+           (officeMessage.contains(u"Class:Write"_s) && room < QFileInfo(deck).size());
 }
 
 } // namespace
@@ -563,8 +582,13 @@ void OfficeConnection::exportPdf(OfficeDocument &document, int first, int last,
     try {
         const Reference<css::frame::XStorable> storable(document.component(), UNO_QUERY_THROW);
         storable->storeToURL(toOU(fileUrl(pdfPath)), properties(arguments));
-    } catch (...) {
-        rethrowAsCallError(u"the office could not export the slides"_s);
+    } catch (const css::lang::DisposedException &e) {
+        throw OfficeCallError(OfficeFailure::Disconnected, toQ(e.Message));
+    } catch (const css::uno::Exception &e) {
+        if (isDiskFullFailure(toQ(e.Message), QFileInfo(pdfPath).absolutePath(), document.path()))
+            throw OfficeCallError(OfficeFailure::DiskFull, toQ(e.Message));
+        throw OfficeCallError(OfficeFailure::Other,
+                              u"the office could not export the slides: "_s + toQ(e.Message));
     }
 }
 

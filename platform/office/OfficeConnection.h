@@ -17,6 +17,7 @@ enum class OfficeFailure {
     Crashed,           // the office ended by itself during the call
     NotResponding,     // the office took longer than the print-job limit and was killed
     Abandoned,         // the job was abandoned and the office killed
+    DiskFull,          // the office could not write its file for want of room
     Other,             // anything else; the detail says what
 };
 

@@ -170,7 +170,7 @@ bool OfficeInstance::startOffice(int limitSeconds, QString *error)
             break;
         // A fresh profile makes the office exit once after setting it up: the profile is then
         // what every later office can start from.
-        if (status == FreshProfileRestartStatus) {
+        if (status == FreshProfileRestartStatus && attempt + 1 < StartAttempts) {
             m_workspace->offerProfileAsSeed();
             continue;
         }

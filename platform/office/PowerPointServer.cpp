@@ -34,6 +34,8 @@ QString describe(const OfficeCallError &error)
         return u"the office stopped responding and was ended"_s;
     case OfficeFailure::Abandoned:
         return u"the conversion was stopped"_s;
+    case OfficeFailure::DiskFull:
+        return u"the disk is full"_s;
     case OfficeFailure::Disconnected:
     case OfficeFailure::Crashed:
         return u"the office stopped unexpectedly"_s;
