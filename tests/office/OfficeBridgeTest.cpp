@@ -660,7 +660,7 @@ print('made', flush=True)
         QString reason;
         EXPECT_TRUE(print(deck, 0, 100000, &reason)) << qPrintable(reason);
     }
-    EXPECT_EQ(testsupport::readFile(requests), QByteArray());
+    EXPECT_EQ(QString::fromUtf8(testsupport::readFile(requests)), QString());
 }
 
 // A full disk while the office exports is said in words, without the office's codes.
