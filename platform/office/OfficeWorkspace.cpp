@@ -113,8 +113,8 @@ bool isOwnFolder(const QString &path)
            status.st_uid == ::getuid();
 }
 
-// Removes the work folders, profiles and pipes of our processes that ended without cleaning up
-// (killed, crashed).
+// Removes the work folders, profiles, pipes and half-made seeds of our processes that ended
+// without cleaning up (killed, crashed).
 void clearLeftovers(const QString &root)
 {
     static const QRegularExpression ownedEntry(u"^(work|profile)-(\\d+)-\\d+$"_s);
@@ -142,6 +142,15 @@ void clearLeftovers(const QString &root)
             QDir(path).removeRecursively();
         else
             QFile::remove(path);
+    }
+    // A seed whose making was cut short.
+    static const QRegularExpression seedInTheMaking(u"^\\.office-seed-(\\d+)-"_s);
+    const QDir cache(platform::userCacheFolder());
+    for (const QString &name :
+         cache.entryList({u".office-seed-*"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = seedInTheMaking.match(name);
+        if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
+            QDir(cache.filePath(name)).removeRecursively();
     }
 }
 
@@ -234,7 +243,8 @@ void OfficeWorkspace::offerProfileAsSeed()
     // half a seed; when two runs offer one at once, the first rename wins and the other copy
     // goes.
     const QString cache = QFileInfo(m_seedFolder).absolutePath();
-    const QString building = cache + u"/.office-seed-"_s + randomName();
+    const QString building =
+        cache + u"/.office-seed-"_s + QString::number(::getpid()) + u'-' + randomName();
     if (QDir().mkpath(cache) && copyFolder(m_profileFolder, building) &&
         ::rename(QFile::encodeName(building).constData(),
                  QFile::encodeName(m_seedFolder).constData()) == 0)
