@@ -1,9 +1,11 @@
 #include "platform/office/OfficeConnection.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QXmlStreamReader>
+#include <QtEndian>
 #include <atomic>
 #include <chrono>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -15,24 +17,26 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/connection/XConnector.hpp>
-#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
-#include <com/sun/star/drawing/XMasterPageTarget.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/task/ErrorCodeRequest.hpp>
 #include <com/sun/star/task/PasswordRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/task/XInteractionRequest.hpp>
+#include <com/sun/star/ucb/XSimpleFileAccess.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
@@ -42,6 +46,7 @@
 #include <rtl/bootstrap.hxx>
 #include <rtl/ref.hxx>
 #include <rtl/ustring.hxx>
+#include <sys/statvfs.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -173,6 +178,24 @@ private:
     }
 }
 
+// Whether a failed export failed for want of room. The office reports a full disk only as a
+// write error of its own ("Class:Write" in its message), which it gives for other failures too,
+// and it removes what it wrote, which frees some room again. So a write error counts as a full
+// disk when the export folder's file system has less room left than the deck takes, which its
+// PDF would need at least; any failure counts when next to no room is left.
+bool isDiskFullFailure(const QString &officeMessage, const QString &folder, const QString &deck)
+{
+    constexpr qint64 NextToNothing = 1024 * 1024;
+    struct statvfs space
+    {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &space) != 0)
+        return false;
+    const qint64 room = qint64(space.f_bavail) * qint64(space.f_frsize);
+    return room < NextToNothing ||
+           (officeMessage.contains(u"Class:Write"_s) && room < QFileInfo(deck).size());
+}
+
 } // namespace
 
 QString withoutSourceLocations(const QString &officeMessage)
@@ -198,8 +221,9 @@ std::atomic<bool> unoRetired{false};
 class OfficeDocument
 {
 public:
-    explicit OfficeDocument(const Reference<css::lang::XComponent> &component)
+    OfficeDocument(const Reference<css::lang::XComponent> &component, const QString &path)
         : m_component(new Reference<css::lang::XComponent>(component))
+        , m_path(path)
     {}
     ~OfficeDocument()
     {
@@ -210,9 +234,11 @@ public:
     OfficeDocument &operator=(const OfficeDocument &) = delete;
 
     Reference<css::lang::XComponent> &component() { return *m_component; }
+    const QString &path() const { return m_path; }
 
 private:
     Reference<css::lang::XComponent> *m_component;
+    QString m_path;
 };
 
 struct OfficeConnection::Remote
@@ -306,7 +332,7 @@ std::shared_ptr<OfficeDocument> OfficeConnection::load(const QString &path)
     if (!component.is())
         throw OfficeCallError(OfficeFailure::Damaged, problem);
 
-    auto document = std::make_shared<OfficeDocument>(component);
+    auto document = std::make_shared<OfficeDocument>(component, path);
     const Reference<css::lang::XServiceInfo> info(component, UNO_QUERY);
     bool isPresentation = false;
     try {
@@ -325,64 +351,213 @@ std::shared_ptr<OfficeDocument> OfficeConnection::load(const QString &path)
 
 namespace {
 
-QString masterPageName(const Reference<css::drawing::XDrawPage> &page)
-{
-    const Reference<css::drawing::XMasterPageTarget> target(page, UNO_QUERY_THROW);
-    const Reference<css::container::XNamed> master(target->getMasterPage(), UNO_QUERY_THROW);
-    return toQ(master->getName());
-}
-
-// Whether the page shows nothing: at most the empty placeholders of its layout ("Click to add
-// Title"), which are never printed.
-bool showsNothing(const Reference<css::drawing::XDrawPage> &page)
-{
-    for (sal_Int32 i = 0; i < page->getCount(); ++i) {
-        const Reference<css::beans::XPropertySet> shape(page->getByIndex(i), UNO_QUERY);
-        const OUString emptyPlaceholder("IsEmptyPresentationObject");
-        bool empty = false;
-        if (!shape.is() || !shape->getPropertySetInfo()->hasPropertyByName(emptyPlaceholder) ||
-            !(shape->getPropertyValue(emptyPlaceholder) >>= empty) || !empty)
-            return false;
-    }
-    return true;
-}
-
 Reference<css::drawing::XDrawPages> drawPagesOf(const Reference<css::lang::XComponent> &document)
 {
     const Reference<css::drawing::XDrawPagesSupplier> supplier(document, UNO_QUERY_THROW);
     return supplier->getDrawPages();
 }
 
+// The arguments of a service, as a sequence.
+template<typename... Values>
+css::uno::Sequence<css::uno::Any> anyList(const Values &...values)
+{
+    const css::uno::Any list[]{css::uno::Any(values)...};
+    return css::uno::Sequence<css::uno::Any>(list, sizeof...(Values));
+}
+
+// Reads a stream of the office to its end.
+QByteArray readAll(const Reference<css::io::XInputStream> &stream)
+{
+    QByteArray bytes;
+    css::uno::Sequence<sal_Int8> chunk;
+    while (stream->readBytes(chunk, 65536) > 0)
+        bytes.append(reinterpret_cast<const char *>(chunk.getConstArray()), chunk.getLength());
+    return bytes;
+}
+
+// How many elements of the XML text have the local name `name` (and the namespace
+// `namespaceUri`, when one is given); nothing when the XML is broken.
+std::optional<int> countElements(QXmlStreamReader &xml, QStringView name,
+                                 QStringView namespaceUri = {})
+{
+    int count = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name &&
+            (namespaceUri.isEmpty() || xml.namespaceUri() == namespaceUri))
+            ++count;
+    }
+    if (xml.hasError())
+        return std::nullopt;
+    return count;
+}
+
+const QString OdfDrawingNamespace = u"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"_s;
+
+// The slides of a PowerPoint 97 file: the SlidePersistAtom records in the slide list
+// (SlideListWithTextContainer, instance 0) of its last DocumentContainer. Only record headers
+// are read; the bodies of all other records are skipped.
+class PowerPointRecords
+{
+public:
+    explicit PowerPointRecords(Reference<css::io::XInputStream> stream)
+        : m_stream(std::move(stream))
+    {}
+
+    std::optional<int> slideCount()
+    {
+        std::optional<int> slides;
+        Header header;
+        while (read(&header)) {
+            if (header.type == DocumentContainer)
+                slides = slidesOfDocument(header.length);
+            else
+                skip(header.length);
+        }
+        return slides;
+    }
+
+private:
+    static constexpr quint16 DocumentContainer = 0x03E8;
+    static constexpr quint16 SlideListWithText = 0x0FF0;
+    static constexpr quint16 SlidePersistAtom = 0x03F3;
+    static constexpr quint32 HeaderSize = 8;
+    struct Header
+    {
+        quint16 instance = 0;
+        quint16 type = 0;
+        quint32 length = 0;
+    };
+
+    // The children of a container `length` bytes long, each handled by `child`; false when
+    // the records do not fit in it.
+    template<typename Child>
+    bool forEachChild(quint32 length, Child child)
+    {
+        Header header;
+        for (quint32 done = 0; length - done >= HeaderSize; done += HeaderSize + header.length) {
+            if (!read(&header) || header.length > length - done - HeaderSize)
+                return false;
+            child(header);
+        }
+        return true;
+    }
+
+    std::optional<int> slidesOfDocument(quint32 length)
+    {
+        int slides = 0;
+        const bool whole = forEachChild(length, [&](const Header &list) {
+            if (list.type != SlideListWithText || list.instance != 0) {
+                skip(list.length);
+                return;
+            }
+            forEachChild(list.length, [&](const Header &entry) {
+                skip(entry.length);
+                slides += entry.type == SlidePersistAtom ? 1 : 0;
+            });
+        });
+        return whole ? std::optional<int>(slides) : std::nullopt;
+    }
+
+    bool read(Header *header)
+    {
+        css::uno::Sequence<sal_Int8> bytes;
+        if (m_stream->readBytes(bytes, HeaderSize) != sal_Int32(HeaderSize))
+            return false;
+        const auto *data = reinterpret_cast<const uchar *>(bytes.getConstArray());
+        header->instance = qFromLittleEndian<quint16>(data) >> 4;
+        header->type = qFromLittleEndian<quint16>(data + 2);
+        header->length = qFromLittleEndian<quint32>(data + 4);
+        return true;
+    }
+
+    void skip(quint32 length)
+    {
+        while (length > 0) {
+            const quint32 step = std::min<quint32>(length, 1u << 30);
+            m_stream->skipBytes(static_cast<sal_Int32>(step));
+            length -= step;
+        }
+    }
+
+    Reference<css::io::XInputStream> m_stream;
+};
+
 } // namespace
 
-QString OfficeConnection::defaultMasterPageName()
+std::optional<int> OfficeConnection::slidesInFile(const QString &path)
 {
-    if (!m_defaultMasterPageName.isEmpty())
-        return m_defaultMasterPageName;
-    const css::beans::PropertyValue arguments[]{property("Hidden", css::uno::Any(true))};
-    const Reference<css::lang::XComponent> blank = m_remote->desktop->loadComponentFromURL(
-        OUString("private:factory/simpress"), OUString("_blank"), 0, properties(arguments));
-    OfficeDocument document(blank);
-    const auto closeBlank = qScopeGuard([this, &document] { close(document); });
-    const Reference<css::drawing::XDrawPage> page(drawPagesOf(blank)->getByIndex(0),
-                                                  UNO_QUERY_THROW);
-    m_defaultMasterPageName = masterPageName(page);
-    return m_defaultMasterPageName;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray start = file.peek(8);
+    const Reference<css::lang::XMultiComponentFactory> factory =
+        m_remote->context->getServiceManager();
+    const OUString url = toOU(fileUrl(path));
+
+    if (start.startsWith("PK\x03\x04")) {
+        // OOXML lists its slides in presentation.xml; ODF has one draw:page per slide.
+        const Reference<css::container::XNameAccess> package(
+            factory->createInstanceWithArgumentsAndContext(
+                OUString("com.sun.star.packages.zip.ZipFileAccess"), anyList(url),
+                m_remote->context),
+            UNO_QUERY_THROW);
+        const struct
+        {
+            OUString entry;
+            QString element;
+            QString namespaceUri;
+        } parts[] = {
+            {OUString("ppt/presentation.xml"), u"sldId"_s, QString()},
+            {OUString("content.xml"), u"page"_s, OdfDrawingNamespace},
+        };
+        for (const auto &part : parts) {
+            if (!package->hasByName(part.entry))
+                continue;
+            const Reference<css::io::XInputStream> stream(package->getByName(part.entry),
+                                                          UNO_QUERY_THROW);
+            QXmlStreamReader xml(readAll(stream));
+            return countElements(xml, part.element, part.namespaceUri);
+        }
+        return std::nullopt;
+    }
+    if (start == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        const Reference<css::ucb::XSimpleFileAccess> files(
+            factory->createInstanceWithContext(OUString("com.sun.star.ucb.SimpleFileAccess"),
+                                               m_remote->context),
+            UNO_QUERY_THROW);
+        const Reference<css::container::XNameAccess> storage(
+            factory->createInstanceWithArgumentsAndContext(
+                OUString("com.sun.star.embed.OLESimpleStorage"),
+                anyList(files->openFileRead(url), false), m_remote->context),
+            UNO_QUERY_THROW);
+        const OUString documentStream("PowerPoint Document");
+        if (!storage->hasByName(documentStream))
+            return std::nullopt;
+        const Reference<css::io::XInputStream> stream(storage->getByName(documentStream),
+                                                      UNO_QUERY_THROW);
+        return PowerPointRecords(stream).slideCount();
+    }
+    // A flat ODF presentation (.fodp) is XML as it stands.
+    QXmlStreamReader xml(&file);
+    return countElements(xml, u"page"_s, OdfDrawingNamespace);
 }
 
 int OfficeConnection::slideCount(OfficeDocument &document)
 {
     try {
-        const Reference<css::drawing::XDrawPages> pages = drawPagesOf(document.component());
-        const int count = pages->getCount();
+        const int count = drawPagesOf(document.component())->getCount();
+        // A presentation never has no slides in the office: it gives a file without slides one
+        // blank slide of its own. Only the file itself can tell that slide from a real one.
         if (count != 1)
             return count;
-        // A presentation never has no slides in the office: it gets one blank slide of the
-        // office's own, on the office's default master page, which the file never had.
-        const Reference<css::drawing::XDrawPage> page(pages->getByIndex(0), UNO_QUERY_THROW);
-        const bool placeholder =
-            showsNothing(page) && masterPageName(page) == defaultMasterPageName();
-        return placeholder ? 0 : 1;
+        try {
+            return slidesInFile(document.path()).value_or(count);
+        } catch (const css::lang::DisposedException &) {
+            throw;
+        } catch (const css::uno::Exception &) {
+            // A file the office reads but whose structure we cannot: its count stands.
+            return count;
+        }
     } catch (...) {
         rethrowAsCallError(u"the slides cannot be counted"_s);
     }
@@ -407,8 +582,13 @@ void OfficeConnection::exportPdf(OfficeDocument &document, int first, int last,
     try {
         const Reference<css::frame::XStorable> storable(document.component(), UNO_QUERY_THROW);
         storable->storeToURL(toOU(fileUrl(pdfPath)), properties(arguments));
-    } catch (...) {
-        rethrowAsCallError(u"the office could not export the slides"_s);
+    } catch (const css::lang::DisposedException &e) {
+        throw OfficeCallError(OfficeFailure::Disconnected, toQ(e.Message));
+    } catch (const css::uno::Exception &e) {
+        if (isDiskFullFailure(toQ(e.Message), QFileInfo(pdfPath).absolutePath(), document.path()))
+            throw OfficeCallError(OfficeFailure::DiskFull, toQ(e.Message));
+        throw OfficeCallError(OfficeFailure::Other,
+                              u"the office could not export the slides: "_s + toQ(e.Message));
     }
 }
 

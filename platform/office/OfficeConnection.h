@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::office {
 
@@ -16,6 +17,7 @@ enum class OfficeFailure {
     Crashed,           // the office ended by itself during the call
     NotResponding,     // the office took longer than the print-job limit and was killed
     Abandoned,         // the job was abandoned and the office killed
+    DiskFull,          // the office could not write its file for want of room
     Other,             // anything else; the detail says what
 };
 
@@ -78,12 +80,12 @@ public:
     static void retireUno();
 
 private:
-    // The name the office gives the master page of a presentation it creates, asked once.
-    QString defaultMasterPageName();
+    // The slides that the file at `path` holds by its own structure (the slide list of OOXML and
+    // of PowerPoint 97, the pages of ODF); nothing when it cannot tell.
+    std::optional<int> slidesInFile(const QString &path);
 
     struct Remote;
     std::unique_ptr<Remote> m_remote;
-    QString m_defaultMasterPageName;
 };
 
 } // namespace platform::office

@@ -2,6 +2,7 @@
 
 #include "platform/office/PowerPointAutomation.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -18,6 +19,20 @@ constexpr int QuitLimitSeconds = 10;
 // A fresh profile makes the office exit once with this status after setting itself up.
 constexpr int FreshProfileRestartStatus = 81;
 constexpr int StartAttempts = 3;
+// The longest part of the office's own error output that a failure text quotes.
+constexpr int MaxReasonLength = 200;
+const QString CannotStartText = QStringLiteral("the office could not be started: ");
+
+// The office restarts after this many documents, as its memory grows with each one; the
+// environment variable SLIDEMINT_DOCUMENTS_PER_OFFICE may set fewer (tests use it).
+int documentsPerOffice()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("SLIDEMINT_DOCUMENTS_PER_OFFICE", &ok);
+    return ok && value > 0 && value < OfficeInstance::DocumentsPerOffice
+               ? value
+               : OfficeInstance::DocumentsPerOffice;
+}
 
 QString officeProgram()
 {
@@ -100,10 +115,13 @@ bool OfficeInstance::start(QString *error)
 bool OfficeInstance::startOffice(int limitSeconds, QString *error)
 {
     clearAway();
+    const QString program = officeProgram();
     if (!m_workspace) {
         auto workspace = std::make_unique<OfficeWorkspace>();
-        if (!workspace->prepare(error))
+        if (!workspace->prepare(program, error)) {
+            *error = CannotStartText + *error;
             return false;
+        }
         m_workspace = std::move(workspace);
     }
     m_endReason = EndReason::None;
@@ -114,10 +132,16 @@ bool OfficeInstance::startOffice(int limitSeconds, QString *error)
         OfficeInstance *self;
         ~Disarm() { self->disarmWatchdog(); }
     } disarm{this};
+    const auto keepTrying = [&] {
+        return m_process.isRunning() && m_endReason == EndReason::None &&
+               std::chrono::steady_clock::now() < deadline;
+    };
 
     QString detail;
     for (int attempt = 0; attempt < StartAttempts; ++attempt) {
-        const QString pipe = m_workspace->newPipeName();
+        const QString pipe = m_workspace->newPipeName(&detail);
+        if (pipe.isEmpty())
+            break;
         const QStringList arguments{
             u"--headless"_s,
             u"--invisible"_s,
@@ -128,29 +152,73 @@ bool OfficeInstance::startOffice(int limitSeconds, QString *error)
             u"-env:UserInstallation="_s + m_workspace->profileUrl(),
             u"--accept=pipe,name="_s + pipe + u";urp;StarOffice.ComponentContext"_s,
         };
-        if (!m_process.start(officeProgram(), arguments, m_workspace->officeTempFolder(),
+        if (!m_process.start(program, arguments, m_workspace->officeTempFolder(),
                              m_workspace->logFile(), &detail))
             break;
-        const auto keepTrying = [&] {
-            return m_process.isRunning() && m_endReason == EndReason::None &&
-                   std::chrono::steady_clock::now() < deadline;
-        };
-        if (m_connection.connect(pipe, keepTrying, &detail)) {
+        const SocketCheck socket = waitForSocket(keepTrying, &detail);
+        if (socket == SocketCheck::Own && m_connection.connect(pipe, keepTrying, &detail)) {
             ++m_generation;
             m_documentsLoaded = 0;
             return true;
         }
-        const bool ended = !m_process.isRunning();
+        const bool ended = socket != SocketCheck::Refused && !m_process.isRunning() &&
+                           m_endReason == EndReason::None;
         const int status = m_process.exitCode();
         m_process.killAndWait();
         m_workspace->removeSockets();
-        if (!ended || status != FreshProfileRestartStatus)
+        if (!ended)
             break;
+        // A fresh profile makes the office exit once after setting it up: the profile is then
+        // what every later office can start from.
+        if (status == FreshProfileRestartStatus && attempt + 1 < StartAttempts) {
+            m_workspace->offerProfileAsSeed();
+            continue;
+        }
+        *error = endedAtStartText();
+        return false;
     }
     if (m_endReason == EndReason::NotResponding)
         detail = u"it did not answer within %1 seconds"_s.arg(limitSeconds);
-    *error = detail;
+    *error = CannotStartText + detail;
     return false;
+}
+
+SocketCheck OfficeInstance::waitForSocket(const std::function<bool()> &keepTrying, QString *problem)
+{
+    const QString path = m_workspace->socketPath();
+    for (;;) {
+        const SocketCheck check = OfficeWorkspace::checkSocket(path, problem);
+        if (check != SocketCheck::Absent)
+            return check;
+        if (!keepTrying()) {
+            *problem = u"the office did not answer"_s;
+            return check;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+QString OfficeInstance::endedAtStartText() const
+{
+    // The office says why on its error output, which went into its log: its first line is what
+    // the user needs ("libfoo missing"), without any control character.
+    QFile log(m_workspace->logFile());
+    QString firstLine;
+    if (log.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : log.read(4096).split('\n')) {
+            firstLine = QString::fromLocal8Bit(line).trimmed();
+            if (!firstLine.isEmpty())
+                break;
+        }
+    }
+    for (QChar &character : firstLine) {
+        if (character.category() == QChar::Other_Control)
+            character = u'?';
+    }
+    QString text = u"the office ended at start "_s + m_process.howItEnded();
+    if (!firstLine.isEmpty())
+        text += u": "_s + firstLine.left(MaxReasonLength);
+    return text;
 }
 
 bool OfficeInstance::isRunning()
@@ -215,9 +283,9 @@ void OfficeInstance::requireCurrent(const LoadedDocument &document)
 LoadedDocument OfficeInstance::load(const QString &path)
 {
     const bool usable = isRunning();
-    if (!usable || m_documentsLoaded >= DocumentsPerOffice) {
+    if (!usable || m_documentsLoaded >= documentsPerOffice()) {
         if (usable)
-            quit();
+            endOffice();
         m_callUnderWay = true;
         QString error;
         const bool started =
@@ -274,6 +342,12 @@ void OfficeInstance::forget(LoadedDocument &document)
 
 void OfficeInstance::quit()
 {
+    endOffice();
+    m_workspace.reset();
+}
+
+void OfficeInstance::endOffice()
+{
     if (m_connection.isConnected() && m_process.isRunning()) {
         armWatchdog(std::min(powerpoint::printJobLimitSeconds(), QuitLimitSeconds));
         m_connection.terminate();
@@ -293,6 +367,9 @@ void OfficeInstance::abandonJob()
 
 void OfficeInstance::leaveAtExit()
 {
+    // Frozen, the office cannot put files back into the folders removed below before the
+    // kernel ends it.
+    m_process.freeze();
     m_process.detach();
     m_connection.drop();
     m_workspace.reset();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,7 +31,8 @@ struct LoadedDocument
 class OfficeInstance
 {
 public:
-    // The office restarts after this many documents, as its memory grows with each one.
+    // The office restarts after this many documents, as its memory grows with each one
+    // (fewer when SLIDEMINT_DOCUMENTS_PER_OFFICE says so).
     static constexpr int DocumentsPerOffice = 200;
 
     OfficeInstance();
@@ -38,6 +40,7 @@ public:
     OfficeInstance(const OfficeInstance &) = delete;
     OfficeInstance &operator=(const OfficeInstance &) = delete;
 
+    // Starts the office; `error` is the whole text for the user when it cannot be started.
     bool start(QString *error);
     bool isRunning();
 
@@ -51,7 +54,7 @@ public:
     // Forgets a document that was never closed, without a call into the office.
     void forget(LoadedDocument &document);
 
-    // Ends the office: asks it to quit, and kills it if it does not.
+    // Ends the office: asks it to quit, and kills it if it does not. Its files go with it.
     void quit();
     // Kills the office when a document is open or a call is under way; that call, and any
     // further call about the same document, fails as Abandoned.
@@ -75,6 +78,13 @@ private:
     void requireCurrent(const LoadedDocument &document);
     [[noreturn]] void failDisconnected(const QString &detail);
     bool startOffice(int limitSeconds, QString *error);
+    // Waits until the office's socket is there, and says whether it may be connected to.
+    SocketCheck waitForSocket(const std::function<bool()> &keepTrying, QString *problem);
+    // "the office ended at start with status 1: libfoo missing", for an office that ended
+    // before it answered.
+    QString endedAtStartText() const;
+    // Asks the office to quit, kills it if it does not, and keeps the workspace for the next.
+    void endOffice();
     void clearAway();
     void armWatchdog(int seconds);
     void disarmWatchdog();

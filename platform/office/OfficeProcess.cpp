@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -26,6 +27,9 @@ struct ExecImage
     std::vector<QByteArray> storage;
     std::vector<char *> argv;
     std::vector<char *> envp;
+    // What the child writes to enter a user namespace of its own, mapping our ids to themselves.
+    QByteArray uidMap;
+    QByteArray gidMap;
 };
 
 ExecImage makeImage(const QString &program, const QStringList &arguments, const QString &tempFolder)
@@ -44,7 +48,38 @@ ExecImage makeImage(const QString &program, const QStringList &arguments, const 
         (i < argumentCount ? image.argv : image.envp).push_back(image.storage[i].data());
     image.argv.push_back(nullptr);
     image.envp.push_back(nullptr);
+    image.uidMap = QByteArray::number(::getuid()) + ' ' + QByteArray::number(::getuid()) + " 1";
+    image.gidMap = QByteArray::number(::getgid()) + ' ' + QByteArray::number(::getgid()) + " 1";
     return image;
+}
+
+// Only system calls: this runs between fork() and exec().
+void writeWhole(const char *path, const char *text, size_t size)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, text, size);
+    ::close(fd);
+}
+
+// Puts the child into a network namespace of its own, which has nothing but a loopback device
+// that is down: the office can then reach nothing on any network, whatever a document links to.
+// The office has no setting that keeps linked OLE objects from being fetched, and it needs no
+// network for its work; its pipe is a socket in the file system, which the namespace does not
+// hide. Root may make the namespace at once; anyone else first enters a user namespace of their
+// own in which their ids stay what they are. Where the system allows neither, the office runs
+// as before.
+void leaveTheNetwork(const ExecImage &image)
+{
+    if (::unshare(CLONE_NEWNET) == 0)
+        return;
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return;
+    static constexpr char deny[] = "deny";
+    writeWhole("/proc/self/setgroups", deny, sizeof deny - 1);
+    writeWhole("/proc/self/uid_map", image.uidMap.constData(), size_t(image.uidMap.size()));
+    writeWhole("/proc/self/gid_map", image.gidMap.constData(), size_t(image.gidMap.size()));
 }
 
 [[noreturn]] void runChild(const ExecImage &image, pid_t parent, int input, int output)
@@ -55,6 +90,7 @@ ExecImage makeImage(const QString &program, const QStringList &arguments, const 
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         ::_exit(127);
+    leaveTheNetwork(image);
     ::dup2(input, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(output, STDERR_FILENO);
@@ -112,6 +148,7 @@ bool OfficeProcess::start(const QString &program, const QStringList &arguments,
     m_pid = child;
     m_running = true;
     m_exitCode = -1;
+    m_exitSignal = 0;
     return true;
 }
 
@@ -128,6 +165,7 @@ bool OfficeProcess::reapLocked(bool block)
         return false;
     m_running = false;
     m_exitCode = result > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_exitSignal = result > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     m_pid = 0;
     return true;
 }
@@ -144,6 +182,15 @@ int OfficeProcess::exitCode() const
     return m_exitCode;
 }
 
+QString OfficeProcess::howItEnded() const
+{
+    std::lock_guard guard(m_mutex);
+    if (m_exitSignal > 0)
+        return u"by signal %1 (%2)"_s.arg(m_exitSignal)
+            .arg(QString::fromLocal8Bit(::strsignal(m_exitSignal)));
+    return u"with status %1"_s.arg(m_exitCode);
+}
+
 pid_t OfficeProcess::pid() const
 {
     std::lock_guard guard(m_mutex);
@@ -157,6 +204,13 @@ void OfficeProcess::kill()
     std::lock_guard guard(m_mutex);
     if (m_running)
         ::kill(-m_pid, SIGKILL);
+}
+
+void OfficeProcess::freeze()
+{
+    std::lock_guard guard(m_mutex);
+    if (m_running)
+        ::kill(-m_pid, SIGSTOP);
 }
 
 bool OfficeProcess::waitForExit(int msecs)

@@ -7,10 +7,11 @@
 
 namespace platform::office {
 
-// One office process, started directly (no shell, no start-up script) in a process group of its
-// own and tied to our life: the kernel kills it when the thread that started it ends, so a crash
-// of ours never leaves it running. Killing hits the whole group, so helpers it started go too.
-// kill() may be called from any thread; the rest belongs to the owner's thread.
+// One office process, started directly (no shell, no start-up script) in a process group and a
+// network namespace of its own, and tied to our life: the kernel kills it when the thread that
+// started it ends, so a crash of ours never leaves it running. Killing hits the whole group, so
+// helpers it started go too. kill() may be called from any thread; the rest belongs to the owner's
+// thread.
 class OfficeProcess
 {
 public:
@@ -28,11 +29,15 @@ public:
     bool isRunning();
     // Its exit status once it has ended normally, -1 while running or after a signal.
     int exitCode() const;
+    // How it ended, for the user: "with status 1", "by signal 11 (Segmentation fault)".
+    QString howItEnded() const;
     // The process id, 0 when nothing was started or it has been reaped.
     pid_t pid() const;
 
     // Sends SIGKILL to the whole process group. Safe from any thread, also when it has ended.
     void kill();
+    // Stops the whole group where it stands, without ending it: it writes nothing more.
+    void freeze();
     // Waits up to `msecs` for the end; true when it has ended.
     bool waitForExit(int msecs);
     // Kills the group and reaps the process.
@@ -47,6 +52,7 @@ private:
     pid_t m_pid = 0;
     bool m_running = false;
     int m_exitCode = -1;
+    int m_exitSignal = 0;
 };
 
 } // namespace platform::office

@@ -6,14 +6,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -100,8 +102,19 @@ QString profileUrlOf(const QString &folder)
     return QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
 }
 
-// Removes the work folders, temporary profiles and sockets of our processes that ended without
-// cleaning up (killed, crashed).
+// Whether `path` is our own folder and no link, so that removing what is in it touches nothing
+// of anyone else's.
+bool isOwnFolder(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid();
+}
+
+// Removes the work folders, profiles, pipes and half-made seeds of our processes that ended
+// without cleaning up (killed, crashed).
 void clearLeftovers(const QString &root)
 {
     static const QRegularExpression ownedEntry(u"^(work|profile)-(\\d+)-\\d+$"_s);
@@ -115,16 +128,61 @@ void clearLeftovers(const QString &root)
             QFile::remove(singleInstanceSocket(profileUrlOf(folder)));
         QDir(folder).removeRecursively();
     }
-    static const QRegularExpression ownedPipe(u"^slidemint_(\\d+)_\\d+_\\d+$"_s);
-    const QString prefix = socketPrefix();
-    const QString prefixName = prefix.mid(SocketFolder.size());
+    static const QRegularExpression ownedPipe(u"^slidemint_(\\d+)_"_s);
+    const QString prefixName = socketPrefix().mid(SocketFolder.size());
     for (const QString &name :
          QDir(SocketFolder)
-             .entryList({prefixName + u"slidemint_*"_s}, QDir::System | QDir::Hidden)) {
+             .entryList({prefixName + u"slidemint_*"_s},
+                        QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = ownedPipe.match(name.mid(prefixName.size()));
-        if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
-            QFile::remove(SocketFolder + name);
+        if (!match.hasMatch() || processAlive(match.captured(1).toLongLong()))
+            continue;
+        const QString path = SocketFolder + name;
+        if (isOwnFolder(path))
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
     }
+    // A seed whose making was cut short.
+    static const QRegularExpression seedInTheMaking(u"^\\.office-seed-(\\d+)-"_s);
+    const QDir cache(platform::userCacheFolder());
+    for (const QString &name :
+         cache.entryList({u".office-seed-*"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = seedInTheMaking.match(name);
+        if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
+            QDir(cache.filePath(name)).removeRecursively();
+    }
+}
+
+// Copies the folder `from` to `to`, which must not exist yet, with everything in it.
+bool copyFolder(const QString &from, const QString &to)
+{
+    std::error_code failure;
+    std::filesystem::copy(
+        QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+        failure);
+    return !failure;
+}
+
+// A name no other user can guess: 128 random bits in hexadecimal.
+QString randomName()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+// The office's version, so that an upgrade gets a seed of its own: a profile of another version
+// makes the office set itself up again at every start.
+QString officeVersionKey(const QString &program)
+{
+    QFile versionFile(QFileInfo(program).absolutePath() + u"/versionrc"_s);
+    const QByteArray version =
+        versionFile.open(QIODevice::ReadOnly) ? versionFile.readAll() : QByteArray();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(version, QCryptographicHash::Sha256).toHex().left(12));
 }
 
 } // namespace
@@ -135,7 +193,13 @@ QString OfficeWorkspace::rootFolder()
     return temp.isEmpty() ? QString() : temp + u"office"_s;
 }
 
-bool OfficeWorkspace::prepare(QString *error)
+QString OfficeWorkspace::seedFolder(const QString &program)
+{
+    const QString cache = platform::userCacheFolder();
+    return cache.isEmpty() ? QString() : cache + u"/office-seed-"_s + officeVersionKey(program);
+}
+
+bool OfficeWorkspace::prepare(const QString &program, QString *error)
 {
     const QString root = rootFolder();
     if (root.isEmpty() || !QDir().mkpath(root)) {
@@ -153,21 +217,16 @@ bool OfficeWorkspace::prepare(QString *error)
         return false;
     }
 
-    // One office at a time may use the shared profile; the lock goes with the descriptor, also
-    // when we crash. The shared profile is a cache: it can be made again, and it is worth
-    // keeping past a reboot.
-    const QString cache = platform::userCacheFolder();
-    if (QDir().mkpath(cache))
-        m_lockFd = ::open(QFile::encodeName(cache + u"/office-profile.lock"_s).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
-        m_profileFolder = cache + u"/office-profile"_s;
-    } else {
-        m_profileFolder = root + u"/profile-"_s + m_instance;
-        m_temporaryProfile = true;
-    }
+    // Every office has a profile of its own, so that offices never wait for each other. A copy
+    // of the seed (a profile the office has set up once) starts as fast as a used profile;
+    // without a seed the office sets the profile up at its first start.
+    m_profileFolder = root + u"/profile-"_s + m_instance;
     m_profileUrl = profileUrlOf(m_profileFolder);
-
+    m_seedFolder = seedFolder(program);
+    m_profileFromSeed = !m_seedFolder.isEmpty() && QFileInfo(m_seedFolder).isDir() &&
+                        copyFolder(m_seedFolder, m_profileFolder);
+    if (!m_profileFromSeed)
+        QDir(m_profileFolder).removeRecursively();
     QDir().mkpath(m_profileFolder + u"/user"_s);
     if (!applyProfileSettings(m_profileFolder + u"/user/registrymodifications.xcu"_s)) {
         *error = u"the office profile %1 cannot be written"_s.arg(m_profileFolder);
@@ -176,11 +235,66 @@ bool OfficeWorkspace::prepare(QString *error)
     return true;
 }
 
-QString OfficeWorkspace::newPipeName()
+void OfficeWorkspace::offerProfileAsSeed()
 {
-    m_pipeName = u"slidemint_"_s + QString(m_instance).replace(u'-', u'_') + u'_' +
-                 QString::number(++m_pipeCounter);
-    return m_pipeName;
+    if (m_profileFromSeed || m_seedFolder.isEmpty() || QFileInfo::exists(m_seedFolder))
+        return;
+    // Made whole beside its final name and renamed into place, so that an office never copies
+    // half a seed; when two runs offer one at once, the first rename wins and the other copy
+    // goes.
+    const QString cache = QFileInfo(m_seedFolder).absolutePath();
+    const QString building =
+        cache + u"/.office-seed-"_s + QString::number(::getpid()) + u'-' + randomName();
+    if (QDir().mkpath(cache) && copyFolder(m_profileFolder, building) &&
+        ::rename(QFile::encodeName(building).constData(),
+                 QFile::encodeName(m_seedFolder).constData()) == 0)
+        return;
+    QDir(building).removeRecursively();
+}
+
+QString OfficeWorkspace::newPipeName(QString *error)
+{
+    removeSockets();
+    // The office makes its socket in /tmp, where anyone may create a file under any name first.
+    // It goes into a folder of ours instead, made with a random name that no one can guess and
+    // that no one else may write into.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString folderName =
+            u"slidemint_%1_%2_%3"_s.arg(QString(m_instance).replace(u'-', u'_'))
+                .arg(++m_pipeCounter)
+                .arg(randomName());
+        const QString folder = socketPrefix() + folderName;
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+            continue;
+        m_pipeFolder = folder;
+        m_pipeName = folderName + u"/s"_s;
+        return m_pipeName;
+    }
+    *error = u"no private folder for the office's pipe can be made in %1"_s.arg(SocketFolder);
+    return QString();
+}
+
+QString OfficeWorkspace::socketPath() const
+{
+    return m_pipeName.isEmpty() ? QString() : socketPrefix() + m_pipeName;
+}
+
+SocketCheck OfficeWorkspace::checkSocket(const QString &path, QString *problem)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? SocketCheck::Absent : SocketCheck::Refused;
+    if (S_ISLNK(status.st_mode))
+        *problem = u"the office's pipe %1 is a symbolic link"_s.arg(path);
+    else if (!S_ISSOCK(status.st_mode))
+        *problem = u"the office's pipe %1 is not a socket"_s.arg(path);
+    else if (status.st_uid != ::getuid())
+        *problem = u"the office's pipe %1 belongs to another user"_s.arg(path);
+    else
+        return SocketCheck::Own;
+    return SocketCheck::Refused;
 }
 
 QString OfficeWorkspace::newPdfPath()
@@ -190,8 +304,10 @@ QString OfficeWorkspace::newPdfPath()
 
 void OfficeWorkspace::removeSockets()
 {
-    if (!m_pipeName.isEmpty())
-        QFile::remove(socketPrefix() + m_pipeName);
+    if (!m_pipeFolder.isEmpty() && isOwnFolder(m_pipeFolder))
+        QDir(m_pipeFolder).removeRecursively();
+    m_pipeFolder.clear();
+    m_pipeName.clear();
     if (!m_profileUrl.isEmpty())
         QFile::remove(singleInstanceSocket(m_profileUrl));
 }
@@ -201,10 +317,8 @@ OfficeWorkspace::~OfficeWorkspace()
     removeSockets();
     if (!m_workFolder.isEmpty())
         QDir(m_workFolder).removeRecursively();
-    if (m_temporaryProfile)
+    if (!m_profileFolder.isEmpty())
         QDir(m_profileFolder).removeRecursively();
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
 }
 
 } // namespace platform::office

@@ -5,8 +5,8 @@
 
 // The part of the "PowerPoint.Application" object model that the program uses: the dispatch ids
 // that the printing code calls and the office bridge serves, the printer that writes the print
-// files (PDF), and the time limit of one print job. Both sides include this header, so the numbers live
-// in one place.
+// files (PDF), and the time limit of one print job. Both sides include this header, so the numbers
+// live in one place.
 namespace powerpoint {
 
 inline const QString ProgrammaticId = QStringLiteral("PowerPoint.Application");

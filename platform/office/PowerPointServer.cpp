@@ -29,11 +29,13 @@ QString describe(const OfficeCallError &error)
     case OfficeFailure::PasswordProtected:
         return u"the presentation is password-protected"_s;
     case OfficeFailure::CannotStart:
-        return u"the office could not be started: "_s + error.detail();
+        return error.detail();
     case OfficeFailure::NotResponding:
         return u"the office stopped responding and was ended"_s;
     case OfficeFailure::Abandoned:
         return u"the conversion was stopped"_s;
+    case OfficeFailure::DiskFull:
+        return u"the disk is full"_s;
     case OfficeFailure::Disconnected:
     case OfficeFailure::Crashed:
         return u"the office stopped unexpectedly"_s;
@@ -301,7 +303,7 @@ std::shared_ptr<DispatchObject> CreatePowerPointApplication()
     auto session = std::make_shared<Session>();
     QString error;
     if (!session->office.start(&error))
-        fail(u"the office could not be started: "_s + error);
+        fail(error);
     return std::make_shared<ApplicationObject>(std::move(session));
 }
 

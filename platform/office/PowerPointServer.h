@@ -11,7 +11,6 @@ inline const QString BridgeErrorSource = QStringLiteral("LibreOffice");
 
 // Starts an office and gives its application object; null when the office cannot be started
 // (the automation layer then reports that the server cannot be created).
-std::shared_ptr<automation::DispatchObject>
-CreatePowerPointApplication();
+std::shared_ptr<automation::DispatchObject> CreatePowerPointApplication();
 
 } // namespace platform::office

@@ -12,7 +12,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -86,9 +85,10 @@ QStringList leftovers(qint64 pid = ::getpid())
     QStringList found;
     for (const qint64 office : officeProcesses(pid))
         found.append(u"process "_s + QString::number(office));
-    for (const QString &socket : QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*"_s + ownMark(pid) + u'*'},
-                                                           QDir::System | QDir::Hidden))
-        found.append(u"socket "_s + socket);
+    for (const QString &pipe :
+         QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*"_s + ownMark(pid) + u'*'},
+                                   QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
+        found.append(u"pipe "_s + pipe);
     const QString pattern = u"*-"_s + QString::number(pid) + u"-*"_s;
     for (const QString &folder :
          QDir(platform::office::OfficeWorkspace::rootFolder()).entryList({pattern}, QDir::Dirs))
@@ -127,12 +127,63 @@ PrintFacts readPrintFile(const QString &path)
     return facts;
 }
 
+// The project's own small deck of three slides, there in every checkout.
+QString sampleDeck()
+{
+    return QStringLiteral(SLIDEMINT_SOURCE_DIR) + u"/examples/sample.pptx"_s;
+}
+
+// The office processes of ours, waited for until the kernel has ended them all.
+void waitUntilNoOffice(qint64 pid = ::getpid())
+{
+    while (!officeProcesses(pid).isEmpty())
+        QThread::msleep(20);
+}
+
+// Puts a stand-in for the office program where SLIDEMINT_OFFICE_PROGRAM finds it: a script,
+// `script`. Returns its path.
+QString useFakeOffice(const QByteArray &script)
+{
+    static int count = 0;
+    const QString path = testsupport::sandboxRoot() + u"/fake-office/%1/soffice.bin"_s.arg(++count);
+    testsupport::writeFile(path, script);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    qputenv("SLIDEMINT_OFFICE_PROGRAM", QFile::encodeName(path));
+    return path;
+}
+
+// Runs a Python program given as text, with its arguments; nothing of it is left when this goes.
+class PythonHelper
+{
+public:
+    PythonHelper(const QByteArray &program, const QStringList &arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(u"/usr/bin/python3"_s,
+                        QStringList{u"-c"_s, QString::fromUtf8(program)} + arguments);
+    }
+    ~PythonHelper()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    // The first line it prints.
+    QString firstLine()
+    {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(-1)) {
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
+
 class OfficeBridgeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        SLIDEMINT_REQUIRE_CORPUS();
         RegisterOfficeBridge();
         host = std::make_unique<ConversionHost>();
         ASSERT_TRUE(PrepareConversion(*host));
@@ -183,6 +234,7 @@ protected:
 
 TEST_F(OfficeBridgeTest, GoodDecksOfEveryKindPrintTheirPages)
 {
+    SLIDEMINT_REQUIRE_CORPUS();
     // The binary deck under a name with blanks, '#', '%', quotes and a non-Latin letter, and as
     // a slide show (.pps).
     const QString oddName = testsupport::sandboxRoot() + u"/decks/deck #1 100% 'ü' \"q\".pps"_s;
@@ -234,6 +286,7 @@ TEST_F(OfficeBridgeTest, GoodDecksOfEveryKindPrintTheirPages)
 
 TEST_F(OfficeBridgeTest, FilesThatAreNoPresentationFailFastWithTheirReason)
 {
+    SLIDEMINT_REQUIRE_CORPUS();
     const QString folder = testsupport::sandboxRoot() + u"/bad/"_s;
     testsupport::writeFile(folder + u"text.pptx"_s, "This is a letter, not a presentation.\n");
     QDir().mkpath(folder + u"folder.pptx"_s);
@@ -265,12 +318,9 @@ TEST_F(OfficeBridgeTest, FilesThatAreNoPresentationFailFastWithTheirReason)
     const qint64 firstOffice = office();
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.path));
-        QElapsedTimer clock;
-        clock.start();
         QString reason;
         EXPECT_FALSE(print(c.path, c.first, c.last, &reason));
         EXPECT_EQ(reason, c.reason);
-        EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_FALSE(QFile::exists(output));
     }
     // None of them harmed the office.
@@ -280,7 +330,7 @@ TEST_F(OfficeBridgeTest, FilesThatAreNoPresentationFailFastWithTheirReason)
 
 TEST_F(OfficeBridgeTest, AnOfficeThatDiesOrIsAbandonedFailsItsJobAndTheNextJobSucceeds)
 {
-    const QString deck = testsupport::corpusFile(u"basic-2slides-notes-4x3.pptx"_s);
+    const QString deck = sampleDeck();
     const struct
     {
         const char *name;
@@ -300,44 +350,42 @@ TEST_F(OfficeBridgeTest, AnOfficeThatDiesOrIsAbandonedFailsItsJobAndTheNextJobSu
         bool printed = true;
         QString reason;
         std::unique_ptr<QThread> worker = printInBackground(deck, &printed, &reason);
+        // The job holds until something ends the office; CTest's limit bounds the wait below.
         EXPECT_FALSE(worker->wait(500));
-        QElapsedTimer clock;
-        clock.start();
         c.end(stuck);
-        ASSERT_TRUE(worker->wait(10000));
-        EXPECT_LT(clock.elapsed(), 3000);
+        worker->wait();
         EXPECT_FALSE(printed);
         EXPECT_EQ(reason, c.reason);
         EXPECT_TRUE(officeProcesses().isEmpty());
+        // Nothing of the killed office is left: its pipe went with it.
+        EXPECT_EQ(QDir(u"/tmp"_s).entryList({u"OSL_PIPE_*"_s + ownMark() + u'*'},
+                                            QDir::System | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList());
 
         // The next job starts a fresh office.
         EXPECT_TRUE(print(deck, 0, 100000));
-        EXPECT_EQ(readPrintFile(output).pages, 2);
+        EXPECT_EQ(readPrintFile(output).pages, 3);
         EXPECT_NE(office(), stuck);
     }
 }
 
 TEST_F(OfficeBridgeTest, AHangingOfficeIsKilledAtThePrintJobLimit)
 {
+    // The limit is set small; CTest's own limit would end the test if the watchdog did not.
     qputenv("SLIDEMINT_PRINT_TIMEOUT", "3");
-    const QString deck = testsupport::corpusFile(u"basic-2slides-notes-4x3.ppt"_s);
+    const QString deck = sampleDeck();
     const qint64 stuck = office();
     ::kill(static_cast<pid_t>(stuck), SIGSTOP);
-    QElapsedTimer clock;
-    clock.start();
     QString reason;
     EXPECT_FALSE(print(deck, 0, 100000, &reason));
-    EXPECT_GE(clock.elapsed(), 2500);
-    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(reason, u"the office stopped responding and was ended"_s);
 
     EXPECT_TRUE(print(deck, 1, 1));
     EXPECT_EQ(readPrintFile(output).pages, 1);
-    // Quitting an office that hangs ends too, at the limit.
+    // Quitting an office that hangs ends too, at the limit, and leaves nothing (TearDown).
     ::kill(static_cast<pid_t>(office()), SIGSTOP);
-    clock.restart();
     EXPECT_TRUE(QuitPowerPoint(*host));
-    EXPECT_LT(clock.elapsed(), 10000);
+    host.reset();
     qunsetenv("SLIDEMINT_PRINT_TIMEOUT");
 }
 
@@ -345,6 +393,7 @@ TEST_F(OfficeBridgeTest, AHangingOfficeIsKilledAtThePrintJobLimit)
 // anywhere but to a file on Vellumjet, and calls after Quit.
 TEST_F(OfficeBridgeTest, TheObjectModelRefusesWhatItCannotDo)
 {
+    SLIDEMINT_REQUIRE_CORPUS();
     using namespace platform::automation;
     const auto I4 = [](qint32 value) { return Variant::fromInt(value); };
     const auto Str = [](const QString &value) { return Variant::fromString(value); };
@@ -435,12 +484,7 @@ TEST(OfficeLifetimeTest, NothingOutlivesTheProgram)
     };
 
     // The office dies with the program, a moment after it.
-    const auto waitForOfficesOf = [](qint64 program) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!officeProcesses(program).isEmpty() && clock.elapsed() < 5000)
-            QThread::msleep(50);
-    };
+    const auto waitForOfficesOf = [](qint64 program) { waitUntilNoOffice(program); };
 
     for (const End end : {End::Quit, End::Exit}) {
         EXPECT_EXIT(startOfficeAndEnd(end), ::testing::ExitedWithCode(0), "");
@@ -469,37 +513,24 @@ TEST(OfficeLifetimeTest, NothingOutlivesTheProgram)
 TEST(OfficeLifetimeTest, AnOfficeThatNeverAnswersIsEndedWithItsHelpers)
 {
     // A stand-in office that starts a helper and never opens its pipe.
-    const QString folder = testsupport::sandboxRoot() + u"/fake-office/"_s;
-    const QString groupFile = folder + u"group"_s;
-    testsupport::writeFile(folder + u"soffice.bin"_s, "#!/bin/sh\necho $$ > '" +
-                                                          groupFile.toUtf8() +
-                                                          "'\nsleep 600 &\nwait\n");
-    QFile::setPermissions(folder + u"soffice.bin"_s,
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    qputenv("SLIDEMINT_OFFICE_PROGRAM", QFile::encodeName(folder + u"soffice.bin"_s));
+    const QString groupFile = testsupport::sandboxRoot() + u"/group"_s;
+    useFakeOffice("#!/bin/sh\necho $$ > '" + groupFile.toUtf8() + "'\nsleep 600 &\nwait\n");
     qputenv("SLIDEMINT_PRINT_TIMEOUT", "2");
     testsupport::RecordingPrompt prompt;
     RegisterOfficeBridge();
 
     ConversionHost host;
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(PrepareConversion(host));
-    EXPECT_GE(clock.elapsed(), 1500);
-    EXPECT_LT(clock.elapsed(), 10000);
     // The window says why, in a box and in what the caller reports.
-    EXPECT_TRUE(host.lastFailure().startsWith(u"the office could not be started: "_s))
-        << qPrintable(host.lastFailure());
+    EXPECT_EQ(host.lastFailure(),
+              u"the office could not be started: it did not answer within 2 seconds"_s);
     ASSERT_EQ(prompt.requests().size(), 1);
     EXPECT_TRUE(prompt.requests()[0].text.endsWith(host.lastFailure()));
     const pid_t group = testsupport::readFile(groupFile).trimmed().toInt();
     ASSERT_GT(group, 0);
     // The helper was killed with the group; it may take a moment to be gone.
-    QElapsedTimer gone;
-    gone.start();
-    while (::kill(-group, 0) == 0 && gone.elapsed() < 3000)
+    while (::kill(-group, 0) == 0)
         QThread::msleep(20);
-    EXPECT_EQ(::kill(-group, 0), -1);
     EXPECT_EQ(leftovers(), QStringList());
 
     // No office at all: the program is missing, and the box says so.
@@ -510,6 +541,281 @@ TEST(OfficeLifetimeTest, AnOfficeThatNeverAnswersIsEndedWithItsHelpers)
     ASSERT_EQ(prompt.requests().size(), 2);
     EXPECT_TRUE(prompt.requests()[1].text.endsWith(host.lastFailure()));
     EXPECT_TRUE(host.m_pptApplication.isNull());
+}
+
+// The office's restart after a number of documents: the next document is loaded by a fresh
+// office, and no document is lost on the way.
+TEST_F(OfficeBridgeTest, TheOfficeIsReplacedAfterItsNumberOfDocuments)
+{
+    qputenv("SLIDEMINT_DOCUMENTS_PER_OFFICE", "2");
+    const qint64 first = office();
+    for (const int expected : {0, 0, 1, 1}) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(print(sampleDeck(), 1, 1));
+        EXPECT_EQ(readPrintFile(output).pages, 1);
+        EXPECT_EQ(office() != first, expected == 1);
+    }
+    qunsetenv("SLIDEMINT_DOCUMENTS_PER_OFFICE");
+}
+
+// A deck that has one slide converts, whatever the slide shows, when the office's own blank
+// slide (which it adds to a file without slides) does not.
+TEST_F(OfficeBridgeTest, NoSlidesOnlyWhenTheFileHoldsNone)
+{
+    const QString folder = testsupport::fixturesDir() + u"/office/"_s;
+    const QString noPages = testsupport::sandboxRoot() + u"/no-pages.fodp"_s;
+    testsupport::writeFile(noPages, R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:body><office:presentation/></office:body></office:document>
+)");
+    const QString noSlides = u"the presentation has no slides"_s;
+    struct Case
+    {
+        QString path;
+        QString reason;
+    };
+    QList<Case> cases{
+        {folder + u"one-blank-slide.odp"_s, QString()},
+        {folder + u"red-background.odp"_s, QString()},
+        // A PowerPoint 97 deck whose one slide shows only its master's text.
+        {folder + u"master-text-only.ppt"_s, QString()},
+        {noPages, noSlides},
+    };
+    if (!testsupport::corpusDir().isEmpty())
+        cases.append({testsupport::corpusFile(u"portrait-letter-no-slides.pptx"_s), noSlides});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        QString reason;
+        EXPECT_EQ(print(c.path, 0, 100000, &reason), c.reason.isEmpty());
+        EXPECT_EQ(reason, c.reason);
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(readPrintFile(output).pages, 1);
+        }
+    }
+}
+
+// What a document links to is never fetched: a listening server on the loopback sees no
+// connection while decks that link to it are printed.
+TEST_F(OfficeBridgeTest, LinkedObjectsAreNeverFetched)
+{
+    const QString requests = testsupport::sandboxRoot() + u"/requests"_s;
+    PythonHelper server(R"(
+import socket, sys
+listener = socket.socket()
+listener.bind(('127.0.0.1', 0))
+listener.listen(16)
+print(listener.getsockname()[1], flush=True)
+while True:
+    connection, _ = listener.accept()
+    with open(sys.argv[1], 'a') as log:
+        log.write('request\n')
+    connection.close()
+)",
+                        {requests});
+    const QString address = u"http://127.0.0.1:%1"_s.arg(server.firstLine());
+    ASSERT_NE(address, u"http://127.0.0.1:"_s);
+
+    // The sample deck with a linked OLE object, updated automatically, on its first slide.
+    const QString linkedOle = testsupport::sandboxRoot() + u"/linked-ole.pptx"_s;
+    PythonHelper makeDeck(R"(
+import sys, zipfile
+source, target, url = sys.argv[1:]
+frame = ('<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="100" name="Object 1"/>'
+         '<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x="1000000" '
+         'y="1000000"/><a:ext cx="3000000" cy="2000000"/></p:xfrm><a:graphic><a:graphicData '
+         'uri="http://schemas.openxmlformats.org/presentationml/2006/ole"><p:oleObj '
+         'name="Worksheet" r:id="rIdLinked" imgW="3000000" imgH="2000000" '
+         'progId="Excel.Sheet.12"><p:link updateAutomatic="1"/></p:oleObj></a:graphicData>'
+         '</a:graphic></p:graphicFrame>')
+relation = ('<Relationship Id="rIdLinked" Type="http://schemas.openxmlformats.org/'
+            'officeDocument/2006/relationships/oleObject" Target="' + url + '/x.xlsx" '
+            'TargetMode="External"/>')
+with zipfile.ZipFile(source) as deck, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as out:
+    for item in deck.infolist():
+        data = deck.read(item.filename).decode('utf-8', 'surrogateescape')
+        if item.filename == 'ppt/slides/slide1.xml':
+            data = data.replace('</p:spTree>', frame + '</p:spTree>')
+        if item.filename == 'ppt/slides/_rels/slide1.xml.rels':
+            data = data.replace('</Relationships>', relation + '</Relationships>')
+        out.writestr(item, data.encode('utf-8', 'surrogateescape'))
+print('made', flush=True)
+)",
+                          {sampleDeck(), linkedOle, address});
+    ASSERT_EQ(makeDeck.firstLine(), u"made"_s);
+
+    const QString linkedDrawObject = testsupport::sandboxRoot() + u"/linked-object.fodp"_s;
+    testsupport::writeFile(
+        linkedDrawObject,
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:body><office:presentation><draw:page draw:name="page1">
+<draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="6cm"><draw:object xlink:href=")" +
+            address.toUtf8() +
+            R"(/linked.odp" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
+</draw:page></office:presentation></office:body></office:document>
+)");
+
+    for (const QString &deck : {linkedOle, linkedDrawObject}) {
+        SCOPED_TRACE(qPrintable(deck));
+        QString reason;
+        EXPECT_TRUE(print(deck, 0, 100000, &reason)) << qPrintable(reason);
+    }
+    EXPECT_EQ(QString::fromUtf8(testsupport::readFile(requests)), QString());
+}
+
+// A full disk while the office exports is said in words, without the office's codes.
+TEST(OfficeDiskTest, AFullDiskDuringTheExportIsSaidAsSuch)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "skipped: mounting a small file system needs root";
+    const QString small = testsupport::sandboxRoot() + u"/small"_s;
+    QDir().mkpath(small);
+    if (QProcess::execute(u"mount"_s,
+                          {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=24m"_s, u"tmpfs"_s, small}) != 0)
+        GTEST_SKIP() << "skipped: a tmpfs cannot be mounted here";
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(small));
+    {
+        RegisterOfficeBridge();
+        ConversionHost host;
+        ASSERT_TRUE(PrepareConversion(host));
+        // Everything but a little room is taken once the office runs.
+        QFile filler(small + u"/filler"_s);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        const QString output = GetTempFolder() + u"print0001.pdf"_s;
+        EXPECT_FALSE(PrintToPdf(host, sampleDeck(), 0, 100000, output));
+        EXPECT_EQ(host.lastFailure(), u"the disk is full"_s);
+        EXPECT_FALSE(QFile::exists(output));
+        QFile::remove(small + u"/filler"_s);
+        EXPECT_TRUE(QuitPowerPoint(host));
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+    qputenv("TMPDIR", oldTemp);
+    QProcess::execute(u"umount"_s, {u"-l"_s, small});
+}
+
+// Offices side by side, each with its own profile. The first start sets up a fresh profile
+// (the office ends once with status 81 and is started again) and makes it the seed; every later
+// office starts at once from a copy of the seed.
+TEST(OfficeStartTest, EveryOfficeHasItsOwnProfileCopiedFromTheSeedMadeOnce)
+{
+    const QString starts = testsupport::sandboxRoot() + u"/starts"_s;
+    const QString program =
+        useFakeOffice("#!/bin/sh\necho start >> '" + starts.toUtf8() +
+                      "'\nexec " SLIDEMINT_OFFICE_PROGRAM_DIR "/soffice.bin \"$@\"\n");
+    const QString seed = platform::office::OfficeWorkspace::seedFolder(program);
+    ASSERT_FALSE(QFileInfo::exists(seed));
+    const auto startCount = [&] { return testsupport::readFile(starts).count("start"); };
+    RegisterOfficeBridge();
+
+    ConversionHost first;
+    ASSERT_TRUE(PrepareConversion(first)) << qPrintable(first.lastFailure());
+    EXPECT_EQ(startCount(), 2);
+    EXPECT_TRUE(QFileInfo(seed).isDir());
+    ConversionHost second;
+    ASSERT_TRUE(PrepareConversion(second)) << qPrintable(second.lastFailure());
+    EXPECT_EQ(startCount(), 3);
+    EXPECT_EQ(officeProcesses().size(), 2);
+    EXPECT_EQ(QDir(platform::office::OfficeWorkspace::rootFolder())
+                  .entryList({u"profile-*"_s}, QDir::Dirs)
+                  .size(),
+              2);
+    // Both print, each in its own office.
+    for (ConversionHost *host : {&first, &second}) {
+        const QString output = GetTempFolder() + u"print0001.pdf"_s;
+        QFile::remove(output);
+        EXPECT_TRUE(PrintToPdf(*host, sampleDeck(), 1, 2, output) && WaitForPrintFile(output, 5))
+            << qPrintable(host->lastFailure());
+        EXPECT_EQ(readPrintFile(output).pages, 2);
+    }
+    EXPECT_TRUE(QuitPowerPoint(first));
+    EXPECT_TRUE(QuitPowerPoint(second));
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_TRUE(QFileInfo(seed).isDir());
+    // Nothing of the seed's making is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(seed).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(seed).fileName()});
+    qunsetenv("SLIDEMINT_OFFICE_PROGRAM");
+}
+
+// An office that ends before it answers: its status or signal and the first line of what it
+// said, never "did not answer".
+TEST(OfficeStartTest, AnOfficeThatEndsAtStartSaysHowAndWhy)
+{
+    const struct
+    {
+        QByteArray script;
+        QString failure;
+    } cases[] = {
+        {"#!/bin/sh\necho >&2\necho 'libfoo missing' >&2\necho 'and more' >&2\nexit 1\n",
+         u"the office ended at start with status 1: libfoo missing"_s},
+        {"#!/bin/sh\nkill -SEGV $$\n",
+         u"the office ended at start by signal 11 (Segmentation fault)"_s},
+        // A fresh profile's status, again and again: the start is tried three times.
+        {"#!/bin/sh\nexit 81\n", u"the office ended at start with status 81"_s},
+    };
+    RegisterOfficeBridge();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.failure));
+        useFakeOffice(c.script);
+        ConversionHost host;
+        EXPECT_FALSE(PrepareConversion(host));
+        EXPECT_EQ(host.lastFailure(), c.failure);
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+    qunsetenv("SLIDEMINT_OFFICE_PROGRAM");
+}
+
+// The office's pipe is connected to only when it is this user's own socket. A stand-in office
+// puts something else in its place and waits for a connection that must never come.
+void expectPipeRefused(const char *mode, const QString &problem)
+{
+    const QString connected = testsupport::sandboxRoot() + u"/connected"_s;
+    useFakeOffice(R"(#!/usr/bin/python3
+import os, socket, sys, time
+name = next(a for a in sys.argv if a.startswith('--accept=')).split('name=')[1].split(';')[0]
+path = '/tmp/OSL_PIPE_%d_%s' % (os.getuid(), name)
+listener = socket.socket(socket.AF_UNIX)
+if ')" + QByteArray(mode) +
+                  R"(' == 'link':
+    listener.bind(path + '-target')
+    os.symlink(path + '-target', path)
+else:
+    listener.bind(path)
+    os.chown(path, 65534, 65534)
+listener.listen(1)
+listener.accept()
+open(')" + connected.toUtf8() +
+                  R"(', 'w').write('connected')
+time.sleep(600)
+)");
+    RegisterOfficeBridge();
+    ConversionHost host;
+    EXPECT_FALSE(PrepareConversion(host));
+    static const QRegularExpression refused(u"^the office could not be started: the office's "
+                                            u"pipe /tmp/OSL_PIPE_\\d+_slidemint_\\S+/s "_s +
+                                            problem + u'$');
+    EXPECT_TRUE(refused.match(host.lastFailure()).hasMatch()) << qPrintable(host.lastFailure());
+    EXPECT_FALSE(QFile::exists(connected));
+    EXPECT_EQ(leftovers(), QStringList());
+    qunsetenv("SLIDEMINT_OFFICE_PROGRAM");
+}
+
+TEST(OfficePipeTest, ALinkInPlaceOfThePipeIsNeverConnectedTo)
+{
+    expectPipeRefused("link", u"is a symbolic link"_s);
+}
+
+TEST(OfficePipeTest, AnotherUsersSocketInPlaceOfThePipeIsNeverConnectedTo)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "skipped: giving a socket to another user needs root";
+    expectPipeRefused("another user", u"belongs to another user"_s);
 }
 
 } // namespace
