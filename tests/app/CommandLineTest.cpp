@@ -2,7 +2,7 @@
 #include "log/CConversionLog.h"
 #include "platform/PlatformPaths.h"
 #include "platform/registry/Registry.h"
-#include "tests/app/SlidemkProcess.h"
+#include "tests/support/SlidemkProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>

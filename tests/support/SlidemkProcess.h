@@ -17,6 +17,7 @@ struct SlidemkRun
 
 QString slidemkPath();
 QProcessEnvironment slidemkEnvironment();
+// `extra` adds to the environment. A run that crashes or outlives `timeoutSeconds` is `crashed`.
 SlidemkRun runSlidemk(const QStringList &arguments, int timeoutSeconds = 300,
                       const QProcessEnvironment &extra = {});
 
@@ -24,13 +25,3 @@ SlidemkRun runSlidemk(const QStringList &arguments, int timeoutSeconds = 300,
 QString sampleDeck();
 // A fresh, empty folder <sandbox>/out-<name>/ (with its trailing '/').
 QString freshOutputFolder(const QString &name);
-
-// Facts about an image file that the tests check.
-struct ImageFacts
-{
-    QByteArray format; // "png", "jpeg", "tiff", "bmp", "pcx", "ps", "eps", or empty
-    int width = 0;     // pixels, where the format says so cheaply (PNG, BMP, PCX, TIFF)
-    int height = 0;
-    int pages = 0; // TIFF directories; 1 for the others
-};
-ImageFacts readImageFacts(const QString &path);
