@@ -62,17 +62,22 @@ protected:
         QDir().mkpath(m_out);
     }
 
+    // Renders colour choice `index` of `format` as a conversion does and reads the file back.
+    ImageFacts render(OutputFormat format, int index, const QString &name)
+    {
+        setColourChoice(format, index);
+        const QString output = m_out + name + QString::fromLatin1(extensions[format]);
+        ConversionHost host;
+        QString error;
+        EXPECT_TRUE(host.renderPrintFile(m_input, output, format + 1, &error))
+            << error.toStdString();
+        return readImageFactsOf(output);
+    }
+
     // Renders colour choice `index` of `format` and checks the file against `promise`.
     void expectRendered(OutputFormat format, int index, const Promise &promise)
     {
-        setColourChoice(format, index);
-        const QString output = m_out + u"%1-%2"_s.arg(int(format)).arg(index) +
-                               QString::fromLatin1(extensions[format]);
-        ConversionHost host;
-        QString error;
-        ASSERT_TRUE(host.renderPrintFile(m_input, output, format + 1, &error))
-            << error.toStdString();
-        const ImageFacts facts = readImageFactsOf(output);
+        const ImageFacts facts = render(format, index, u"%1-%2"_s.arg(int(format)).arg(index));
         EXPECT_EQ(facts.kind, kinds[format]);
         EXPECT_EQ(facts.width, 400);
         EXPECT_EQ(facts.height, 300);
@@ -145,6 +150,32 @@ TEST_F(ColourChoiceTest, StoredPngChoiceBeyondTheListIsGreyscale)
 {
     ASSERT_EQ(ColourChoiceLabels(FormatPng).size(), 4);
     expectRendered(FormatPng, 4, {8, Tones::Grey});
+}
+
+// Smoothing gives edges intermediate shades where the file keeps shades (8-bit grey, or 12 bits
+// of colour and more); bilevel and palette files are left as they are, where the shades would
+// turn into dither.
+TEST_F(ColourChoiceTest, SmoothingReachesOnlyFilesThatKeepShades)
+{
+    for (const OutputFormat format : {FormatJpg, FormatTiff, FormatBmp, FormatPng, FormatPcx}) {
+        // PNG's greyscale choice beyond the list is smoothed like the others.
+        const qsizetype choices = ColourChoiceLabels(format).size() + (format == FormatPng);
+        for (int index = 0; index < choices; ++index) {
+            SCOPED_TRACE(testing::Message()
+                         << FormatNames()[format].toStdString() << " choice " << index);
+            ConversionSettings().bSmoothEdges = 0;
+            const ImageFacts flat = render(format, index, u"flat"_s);
+            ConversionSettings().bSmoothEdges = 1;
+            const ImageFacts smooth = render(format, index, u"smooth"_s);
+            ASSERT_FALSE(flat.image.isNull());
+            const bool keepsShades = flat.bitsPerPixel >= 12 ||
+                                     (flat.bitsPerPixel == 8 && tonesOf(flat.image) == Tones::Grey);
+            if (keepsShades)
+                EXPECT_NE(smooth.image, flat.image);
+            else
+                EXPECT_EQ(smooth.image, flat.image);
+        }
+    }
 }
 
 } // namespace
