@@ -102,37 +102,13 @@ QList<qint64> processesOfSandbox()
     return found;
 }
 
-// The office processes started by `parent` (directly or through a launcher).
-QList<qint64> officesBelow(qint64 parent)
-{
-    QList<qint64> offices;
-    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        QFile stat(u"/proc/"_s + pid + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QByteArray name = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.value(1).toLongLong() == parent && name.startsWith("soffice"))
-            offices.append(pid.toLongLong());
-    }
-    return offices;
-}
-
 // Waits until an office started by `parent` has `deck` open, and gives its process id: the
 // office is then at work on that deck.
 qint64 officeReading(qint64 parent, const QString &deck)
 {
-    const QString target = QFileInfo(deck).canonicalFilePath();
     for (;;) {
-        for (const qint64 office : officesBelow(parent)) {
-            const QString fds = u"/proc/%1/fd"_s.arg(office);
-            for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System)) {
-                if (fd.symLinkTarget() == target)
-                    return office;
-            }
-        }
+        if (const qint64 office = testsupport::officeWithFileOpen(parent, deck))
+            return office;
         QThread::msleep(10);
     }
 }
@@ -744,3 +720,27 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ReplaceOrRefuseTest, testing::ValuesIn(replace
                          });
 
 } // namespace
+
+// A full temporary folder, where the office's print file goes, fails the run with a reason and
+// leaves the output folder as it was, as a full output folder does.
+TEST(ReliabilityTest, FullTemporaryFolderFailsWithAReason)
+{
+    if (!privateMounts())
+        GTEST_SKIP() << "skipped: a full temporary folder needs a small file system of its own, "
+                        "which needs root";
+    const QString temp = testsupport::sandboxRoot() + u"/small-tmp"_s;
+    QDir().mkpath(temp);
+    ASSERT_EQ(mount("none", qPrintable(temp), "tmpfs", 0, "size=16k"), 0);
+    const QString out = freshFolder(u"beside-full-tmp"_s);
+    QProcessEnvironment environment;
+    environment.insert(u"TMPDIR"_s, temp);
+
+    const SlidemkRun run =
+        runSlidemk({u"-i"_s, sampleDeck(), u"-o"_s, out + u"/deck.png"_s}, 300, environment);
+    ASSERT_FALSE(run.crashed) << run.standardError.constData();
+    EXPECT_EQ(run.exitCode, 254) << run.standardError.constData();
+    EXPECT_TRUE(errorText(run).startsWith(u"slidemk: the office could not print"_s))
+        << qPrintable(errorText(run));
+    EXPECT_EQ(fileNames(out), QStringList());
+    umount2(qPrintable(temp), MNT_DETACH);
+}
