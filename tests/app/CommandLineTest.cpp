@@ -4,7 +4,8 @@
 #include "log/CConversionLog.h"
 #include "platform/PlatformPaths.h"
 #include "platform/registry/Registry.h"
-#include "tests/app/SlidemkProcess.h"
+#include "tests/support/ImageFacts.h"
+#include "tests/support/SlidemkProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>
@@ -407,7 +408,7 @@ TEST(CommandLineTest, EveryCaseEndsWithItsCodeItsOutputAndItsFiles)
          },
          [](const QString &out) {
              EXPECT_EQ(testsupport::readFile(deepFolder(out) + u"deck.ppt"_s), "another deck");
-             EXPECT_EQ(readImageFacts(deepFolder(out) + u"out.png"_s).format, "png");
+             EXPECT_EQ(readImageFactsOf(deepFolder(out) + u"out.png"_s).kind, "png");
          }},
         {"the options of one run",
          onePage + QStringList{u"--resolution"_s, u"30"_s, u"--colour"_s, u"grey"_s,
@@ -420,10 +421,11 @@ TEST(CommandLineTest, EveryCaseEndsWithItsCodeItsOutputAndItsFiles)
          false,
          {},
          [](const QString &out) {
-             const ImageFacts facts = readImageFacts(out + u"g.png"_s);
+             const ImageFacts facts = readImageFactsOf(out + u"g.png"_s);
              EXPECT_EQ(facts.width, 400); // 13.333 inches at 30 dpi
              EXPECT_EQ(facts.height, 225);
-             EXPECT_TRUE(facts.greyscale);
+             EXPECT_EQ(facts.bitsPerPixel, 8);
+             EXPECT_EQ(tonesOf(facts.image), Tones::Grey);
          }},
         {"-i without -o writes beside the deck as the settings say",
          onePage + QStringList{u"-i"_s, u"%out%deck.pptx"_s},

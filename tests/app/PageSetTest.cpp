@@ -2,7 +2,8 @@
 // is drawn, the old set stays exactly as it was when a run fails or is refused, and with -r the
 // new set replaces the old one whole.
 
-#include "tests/app/SlidemkProcess.h"
+#include "tests/support/ImageFacts.h"
+#include "tests/support/SlidemkProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ QStringList contents(const QString &folder)
     for (const QFileInfo &file : QDir(folder).entryInfoList(
              QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         const QByteArray bytes = testsupport::readFile(file.absoluteFilePath());
-        const QByteArray format = readImageFacts(file.absoluteFilePath()).format;
+        const QByteArray format = readImageFactsOf(file.absoluteFilePath()).kind;
         seen.append(file.fileName() + u'=' +
                     QString::fromLatin1(bytes.startsWith("OLD") ? QByteArray("OLD")
                                         : format.isEmpty()      ? bytes.left(8)

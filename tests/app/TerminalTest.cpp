@@ -2,7 +2,8 @@
 // would show is printed, nothing waits for a click, and the progress line keeps to one line.
 
 #include "platform/PlatformPaths.h"
-#include "tests/app/SlidemkProcess.h"
+#include "tests/support/ImageFacts.h"
+#include "tests/support/SlidemkProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

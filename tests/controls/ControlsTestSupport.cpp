@@ -12,22 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace controlstest {
 
-RecordingLauncher::RecordingLauncher(bool opensUrls)
-    : opens(opensUrls)
-    , m_previous(platform::installDesktopLauncher(this))
-{}
-
-RecordingLauncher::~RecordingLauncher()
-{
-    platform::installDesktopLauncher(m_previous);
-}
-
-bool RecordingLauncher::openUrl(const QUrl &url)
-{
-    urls.append(url);
-    return opens;
-}
-
 PrivatePath::PrivatePath()
     : m_folder(testsupport::sandboxRoot() + u"/bin-"_s + QUuid::createUuid().toString(QUuid::Id128))
     , m_previous(qgetenv("PATH"))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DesktopLauncher.h"
+#include "tests/support/TestSupport.h"
 
 #include <QList>
 #include <QString>
@@ -9,21 +9,7 @@
 
 namespace controlstest {
 
-// Stands in for the desktop while alive: records every address it is asked to open and answers
-// with `opens`.
-class RecordingLauncher : public platform::DesktopLauncher
-{
-public:
-    explicit RecordingLauncher(bool opens = true);
-    ~RecordingLauncher() override;
-    bool openUrl(const QUrl &url) override;
-
-    QList<QUrl> urls;
-    bool opens;
-
-private:
-    platform::DesktopLauncher *m_previous;
-};
+using testsupport::RecordingLauncher;
 
 // Points PATH at a folder of its own while alive, so only the programs put there can be started.
 class PrivatePath

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -95,12 +96,23 @@ TEST(ConversionLogTest, RelativeNamesResolveInTheLogFolderNeverBesideTheExecutab
     EXPECT_EQ(log.LogFilePath(), CConversionLog::LogFolder() + u"/demo.log"_s);
 }
 
+// A line for a log that cannot be opened goes nowhere: not to the log used before, nor to any
+// other file of the process's folders.
 TEST(ConversionLogTest, UnopenableFileWritesNothing)
 {
-    CConversionLog log(fixedTime);
-    log.SwitchLog(u"/proc/no/such/place/log.txt"_s);
-    EXPECT_FALSE(log.isOpen());
-    log.WriteLogLine(u"ignored"_s);
+    {
+        CConversionLog log(fixedTime);
+        log.SwitchLog(u"/proc/no/such/place/log.txt"_s);
+        EXPECT_FALSE(log.isOpen());
+        log.WriteLogLine(u"a line that must not be written"_s);
+    }
+    QDirIterator it(testsupport::sandboxRoot(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        EXPECT_FALSE(testsupport::readFile(path).contains("must not be written"))
+            << qPrintable(path);
+    }
 }
 
 TEST(ConversionLogTest, LinesFromTwoThreadsNeverInterleave)

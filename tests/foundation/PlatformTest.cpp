@@ -12,14 +12,18 @@
 #include <QFileInfo>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr uid_t nobody = 65534;
 
 TEST(FolderHelpersTest, SeparatorsAndFiles)
 {
@@ -33,10 +37,45 @@ TEST(FolderHelpersTest, SeparatorsAndFiles)
     EXPECT_FALSE(FileExists(testsupport::sandboxRoot()));
     EXPECT_FALSE(FileExists(file + u".missing"_s));
     EXPECT_FALSE(FileExists(QString()));
-    QFile::setPermissions(file, QFileDevice::WriteOwner);
-    if (::geteuid() != 0) { // root reads everything
-        EXPECT_FALSE(FileExists(file));
+}
+
+// Runs `check` where reading is limited by permissions: root reads every file, so as root it runs
+// in a child that has become the unprivileged user "nobody" (65534); otherwise in this process.
+bool asUnprivilegedUser(const std::function<bool()> &check)
+{
+    if (::geteuid() != 0)
+        return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool passed = ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 &&
+                            ::setuid(nobody) == 0 && check();
+        ::_exit(passed ? 0 : 1);
     }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// A file its user may not read does not exist for the program, while one beside it does.
+TEST(FolderHelpersTest, UnreadableFileDoesNotExist)
+{
+    // The sandbox opens for passing through only, so that the unprivileged user reaches the files.
+    const QString folder = testsupport::sandboxRoot() + u"/permissions"_s;
+    QDir().mkpath(folder);
+    for (const QString &path : {testsupport::sandboxRoot(), folder})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0711), 0);
+    const QString unreadable = folder + u"/unreadable.bin"_s;
+    const QString readable = folder + u"/readable.bin"_s;
+    for (const auto &[path, mode] : {std::pair{unreadable, 0200}, std::pair{readable, 0400}}) {
+        testsupport::writeFile(path, "x");
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    }
+    EXPECT_TRUE(asUnprivilegedUser([&] { return FileExists(readable); }));
+    EXPECT_TRUE(asUnprivilegedUser([&] { return !FileExists(unreadable); }));
+    ::chmod(QFile::encodeName(testsupport::sandboxRoot()).constData(), 0700);
 }
 
 TEST(FolderHelpersTest, FoldersOfTheProgramAndTheUser)

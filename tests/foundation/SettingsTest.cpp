@@ -1,7 +1,6 @@
 #include "platform/PlatformPaths.h"
 #include "platform/registry/Registry.h"
 #include "settings/ConversionSettings.h"
-#include "settings/OutputFormat.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -260,13 +259,6 @@ TEST_F(SettingsTest, SaveWritesEveryFieldAndLoadReadsItBack)
     ConversionSettings() = ConversionSettingsRecord();
     LoadSettings();
     EXPECT_EQ(ConversionSettings(), changed);
-}
-
-TEST(OutputFormatTest, NamesInFormatOrder)
-{
-    EXPECT_EQ(FormatNames(),
-              (QStringList{u"JPG format"_s, u"TIFF format"_s, u"BMP format"_s, u"PNG format"_s,
-                           u"PCX format"_s, u"PS format"_s, u"EPS format"_s}));
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "engine/interpreter/DeviceTables.h"
 #include "engine/interpreter/RenderPrintFile.h"
 #include "settings/ConversionSettings.h"
 #include "shell/FolderHelpers.h"
@@ -41,52 +40,24 @@ struct FormatCase
     const char *formatArguments; // blank-separated; empty when the index must be refused
 };
 
-// Every colour choice and language level of every format, and the indices just outside them.
-// PostScript is flattened at the finest raster resolution, 300 here.
+// Where each format's arguments go, for one choice of each format (what every choice's device
+// gives is seen in the rendered files), and the indices just outside each table, which are
+// refused. PostScript is flattened at the finest raster resolution, 300 here.
 const FormatCase formatCases[] = {
     {1, 0, "-sDEVICE=jpeg -dJPEGQ=75 -r150x150"},
-    {1, 1, "-sDEVICE=jpeggray -dJPEGQ=75 -r150x150"},
     {1, 2, ""},
     {1, -1, ""},
-    {2, 0, "-sDEVICE=tiff24nc -r300x300"},
-    {2, 1, "-sDEVICE=tiff12nc -r300x300"},
-    {2, 2, "-sDEVICE=tiffcrle -r300x300"},
-    {2, 3, "-sDEVICE=tiffg3 -r300x300"},
-    {2, 4, "-sDEVICE=tiffg32d -r300x300"},
     {2, 5, "-sDEVICE=tiffg4 -r300x300"},
-    {2, 6, "-sDEVICE=tifflzw -r300x300"},
-    {2, 7, "-sDEVICE=tiffpack -r300x300"},
     {2, 8, ""},
-    {3, 0, "-sDEVICE=bmp32b -r96x96"},
-    {3, 1, "-sDEVICE=bmp16m -r96x96"},
     {3, 2, "-sDEVICE=bmp256 -r96x96"}, // shown as "Middle Color (16 bit)"
-    {3, 3, "-sDEVICE=bmp16 -r96x96"},
-    {3, 4, "-sDEVICE=bmpsep8 -r96x96"},
-    {3, 5, "-sDEVICE=bmpsep1 -r96x96"},
-    {3, 6, "-sDEVICE=bmpgray -r96x96"},
     {3, 7, ""},
-    {4, 0, "-sDEVICE=png16m -r72x72"},
-    {4, 1, "-sDEVICE=png256 -r72x72"},
-    {4, 2, "-sDEVICE=png16 -r72x72"},
     {4, 3, "-sDEVICE=pngmono -r72x72"},
-    {4, 4, "-sDEVICE=pnggray -r72x72"},
     {4, 5, ""},
-    {5, 0, "-sDEVICE=pcxcmyk -r200x200"},
     {5, 1, "-sDEVICE=pcx24b -r200x200"},
-    {5, 2, "-sDEVICE=pcx256 -r200x200"},
-    {5, 3, "-sDEVICE=pcx16 -r200x200"},
-    {5, 4, "-sDEVICE=pcxmono -r200x200"},
-    {5, 5, "-sDEVICE=pcxgray -r200x200"},
     {5, 6, ""},
     {6, 0, "-sDEVICE=ps2write -dLanguageLevel=1 -r300"},
-    {6, 1, "-sDEVICE=ps2write -dLanguageLevel=1.5 -r300"},
-    {6, 2, "-sDEVICE=ps2write -dLanguageLevel=2 -r300"},
-    {6, 3, "-sDEVICE=ps2write -dLanguageLevel=3 -r300"},
     {6, 4, ""},
-    {7, 0, "-sDEVICE=eps2write -dLanguageLevel=1 -r300"},
     {7, 1, "-sDEVICE=eps2write -dLanguageLevel=1.5 -r300"},
-    {7, 2, "-sDEVICE=eps2write -dLanguageLevel=2 -r300"},
-    {7, 3, "-sDEVICE=eps2write -dLanguageLevel=3 -r300"},
     {7, -1, ""},
 };
 
@@ -117,31 +88,18 @@ TEST(InterpreterArgumentsTest, EveryFormatColourAndLevel)
     }
 }
 
-// With smoothing on, exactly the devices that show shades get smoothed text and graphics, after
-// the other format arguments; bilevel and palette devices and PostScript stay as they are.
-TEST(InterpreterArgumentsTest, SmoothingOnlyWhereTheDeviceShowsShades)
+// Smoothing goes after the other format arguments. Which choices it reaches is seen in the
+// rendered files.
+TEST(InterpreterArgumentsTest, SmoothingFollowsTheFormatArguments)
 {
-    const QStringList smoothed{
-        u"-sDEVICE=jpeg"_s,     u"-sDEVICE=jpeggray"_s, u"-sDEVICE=tiff24nc"_s,
-        u"-sDEVICE=tiff12nc"_s, u"-sDEVICE=bmp32b"_s,   u"-sDEVICE=bmp16m"_s,
-        u"-sDEVICE=bmpsep8"_s,  u"-sDEVICE=bmpgray"_s,  u"-sDEVICE=png16m"_s,
-        u"-sDEVICE=pnggray"_s,  u"-sDEVICE=pcx24b"_s,   u"-sDEVICE=pcxgray"_s};
-    const QStringList alphaBits{u"-dTextAlphaBits=4"_s, u"-dGraphicsAlphaBits=4"_s};
-    for (const FormatCase &row : formatCases) {
-        if (!*row.formatArguments)
-            continue;
-        SCOPED_TRACE(testing::Message() << "format " << row.formatCode << " index " << row.index);
-        ConversionSettingsRecord settings = distinctResolutions();
-        settings.bSmoothEdges = 1;
-        setChoice(settings, row.formatCode, row.index);
-        const QStringList arguments = BuildInterpreterArguments(
-            u"/tmp/print.pdf"_s, u"/out/deck.x"_s, row.formatCode, u"/inc"_s, settings);
-        QStringList expected = QString::fromLatin1(row.formatArguments).split(u' ');
-        if (smoothed.contains(expected.first()))
-            expected += alphaBits;
-        EXPECT_EQ(arguments.mid(2 + fixedOptions.size(), expected.size()), expected);
-        EXPECT_EQ(arguments.size(), 2 + fixedOptions.size() + expected.size() + 2);
-    }
+    ConversionSettingsRecord settings = distinctResolutions();
+    settings.bSmoothEdges = 1;
+    const QStringList arguments =
+        BuildInterpreterArguments(u"/tmp/print.pdf"_s, u"/out/deck.x"_s, 4, u"/inc"_s, settings);
+    const QStringList expected{u"-sDEVICE=png16m"_s, u"-r72x72"_s, u"-dTextAlphaBits=4"_s,
+                               u"-dGraphicsAlphaBits=4"_s};
+    EXPECT_EQ(arguments.mid(2 + fixedOptions.size(), expected.size()), expected);
+    EXPECT_EQ(arguments.size(), 2 + fixedOptions.size() + expected.size() + 2);
 }
 
 // Settings the interpreter could only fail on, or exhaust memory with, are refused by name.
@@ -224,37 +182,6 @@ TEST(InterpreterArgumentsTest, UnknownFormatCodesAddNoFormatArguments)
                                      QStringList{u"-sOutputFile=/out.x"_s, u"/in.ps"_s};
         EXPECT_EQ(arguments, expected);
     }
-}
-
-// The option pages show these texts, spelled exactly so.
-TEST(InterpreterArgumentsTest, ColourChoiceLabelsAndLevels)
-{
-    EXPECT_EQ(ColourChoiceLabels(FormatJpg),
-              (QStringList{u"High Color (24 bit)"_s, u"Greyscale (8 Bit)"_s}));
-    EXPECT_EQ(ColourChoiceLabels(FormatTiff),
-              (QStringList{u"High Color  (24 Bit)"_s, u"Middle Color  (12 Bit)"_s,
-                           u"2 colors (Black/White) G3 fax encoding with no EOLs"_s,
-                           u"2 colors (Black/White) G3 fax encoding with EOLs"_s,
-                           u"2 colors (Black/White) 2-D G3 fax encoding"_s,
-                           u"2 colors (Black/White) G4 fax encoding"_s,
-                           u"2 colors (Black/White) LZW-compatible"_s,
-                           u"2 colors (Black/White) PackBits"_s}));
-    EXPECT_EQ(
-        ColourChoiceLabels(FormatBmp),
-        (QStringList{u"True Color (32 bit)"_s, u"High Color (24 bit)"_s, u"Middle Color (16 bit)"_s,
-                     u"256 colors (8 Bit)"_s, u"16 colors (4 Bit)"_s, u"2 colors (Black/White)"_s,
-                     u"Greyscale (8 Bit)"_s}));
-    // Four labels over five devices: greyscale is reachable only through a stored setting.
-    EXPECT_EQ(ColourChoiceLabels(FormatPng),
-              (QStringList{u"High Color (24 bit)"_s, u"256 colors (8 Bit)"_s,
-                           u"16 colors (4 Bit)"_s, u"2 colors (Black/White)"_s}));
-    EXPECT_EQ(
-        ColourChoiceLabels(FormatPcx),
-        (QStringList{u"True Color (32 bit)"_s, u"High Color (24 bit)"_s, u"256 colors (8 Bit)"_s,
-                     u"16 colors (4 Bit)"_s, u"2 colors (Black/White)"_s, u"Greyscale (8 Bit)"_s}));
-    EXPECT_TRUE(ColourChoiceLabels(FormatPs).isEmpty());
-    EXPECT_TRUE(ColourChoiceLabels(FormatEps).isEmpty());
-    EXPECT_EQ(LanguageLevels(), (QStringList{u"1"_s, u"1.5"_s, u"2"_s, u"3"_s}));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPrintFile.h"
 #include "settings/ConversionSettings.h"
-#include "tests/interpreter/ImageFacts.h"
 #include "tests/interpreter/InterpreterTestSupport.h"
+#include "tests/support/ImageFacts.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -159,9 +159,9 @@ TEST_P(RenderEveryDeviceTest, OneFilePerPageOfTheRightKindAndSize)
         EXPECT_EQ(facts.height, pageHeight);
         // The filled box at the lower left is darker than the empty upper right corner.
         // bmp32b holds CMYK, which image readers take for RGB.
-        const QImage image(path);
-        if (!image.isNull() && qstrcmp(device.name, "bmp32b") != 0) {
-            EXPECT_LT(meanGrey(image, 40, 240) + 40, meanGrey(image, 370, 10));
+        ASSERT_FALSE(facts.image.isNull());
+        if (qstrcmp(device.name, "bmp32b") != 0) {
+            EXPECT_LT(meanGrey(facts.image, 40, 240) + 40, meanGrey(facts.image, 370, 10));
         }
     }
 }

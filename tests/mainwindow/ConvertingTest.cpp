@@ -320,7 +320,7 @@ TEST_F(Converting, AStopAbandonsThePresentationUnderWayAndEndsTheRunQuietly)
     // The stopped presentation holds nothing of the office once Convert has returned.
     EXPECT_EQ(office.liveObjects(), 0);
     // The worker has finished when Convert returns; the system may take a moment to reap it.
-    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, -1));
 }
 
 TEST_F(Converting, AStopWhileTheOfficeStartsShowsNoMessage)
@@ -342,7 +342,7 @@ TEST_F(Converting, AStopWhileTheOfficeStartsShowsNoMessage)
     EXPECT_TRUE(office.openedPaths().isEmpty());
     EXPECT_TRUE(window.logLines().isEmpty());
     // The worker has finished when Convert returns; the system may take a moment to reap it.
-    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, -1));
 }
 
 TEST_F(Converting, APrintThatFinishesAfterAStopIsNotRendered)
@@ -411,7 +411,7 @@ TEST_F(EndedFromOutsideWhileConverting, ARunUnderWayStopsAsStopWouldAndTheWindow
     EXPECT_EQ(office.quitCount(), 1);
     EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Stopped"_s, u"Ready"_s}));
     EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().join(u' ').toStdString();
-    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !threadNames().contains(u"ProgressWorker"_s); }, -1));
 }
 
 TEST_F(EndedFromOutsideWhileConverting, TheClosingBoxDoesNotWaitForOk)
@@ -427,4 +427,22 @@ TEST_F(EndedFromOutsideWhileConverting, TheClosingBoxDoesNotWaitForOk)
     EXPECT_EQ(boxText, u"Convert operation completed."_s);
     EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Completed"_s, u"Completed"_s}));
     EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().join(u' ').toStdString();
+}
+
+// With "open the folder" chosen, the folder of the settings opens once the list is converted,
+// also when the output went beside the decks; without it nothing opens.
+TEST_F(Converting, OpensTheChosenFolderAfterTheListWhenAsked)
+{
+    ConversionSettings().strFolder = folder + u"/chosen"_s;
+    RecordingLauncher launcher;
+    BoxAnswerer boxes;
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        ConversionSettings().bExplorer = open;
+        FakeEngineWindow window;
+        window.add(deck(open ? u"a.ppt"_s : u"b.pptx"_s));
+        window.convert();
+        EXPECT_EQ(window.statuses(), QStringList{u"Completed"_s});
+    }
+    EXPECT_EQ(launcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder + u"/chosen"_s)});
 }

@@ -10,6 +10,7 @@
 #include "ui/main/CWorkProgressDlg.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,10 +103,11 @@ TEST(ConvertEndToEnd, AStopEndsARealConversionPromptly)
     QElapsedTimer sinceStop;
     whenModal<CWorkProgressDlg>(
         [&](CWorkProgressDlg *dialog) {
-            // Stop a second into the long deck, while the office works on it.
-            ASSERT_TRUE(
-                waitUntil([&] { return dialog->statusText()->text().endsWith(longDeck); }, 120000));
-            waitUntil([] { return false; }, 1000);
+            // Stop while the office works on the long deck: once it has the deck open.
+            const qint64 self = QCoreApplication::applicationPid();
+            const QString deck = testsupport::corpusFile(longDeck);
+            ASSERT_TRUE(waitUntil([&] { return testsupport::officeWithFileOpen(self, deck) != 0; },
+                                  120000));
             sinceStop.start();
             dialog->cancelButton()->click();
         },

@@ -31,6 +31,16 @@ QAction *command(CTBListGuiBaseDlg &window, int number)
     return window.findChild<QAction *>(u"command"_s + QString::number(number));
 }
 
+// The window's command that `key` runs, or null.
+QAction *commandOfKey(CTBListGuiBaseDlg &window, QKeyCombination key)
+{
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->shortcuts().contains(QKeySequence(key)))
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST(MainWindow, ShowsTheToolbarListAndPanesOfTheTemplate)
@@ -39,23 +49,40 @@ TEST(MainWindow, ShowsTheToolbarListAndPanesOfTheTemplate)
     ASSERT_TRUE(window.OnInitDialog());
     EXPECT_EQ(window.windowTitle(), u"Slidemint"_s);
 
-    // The toolbar, slot by slot: commands, texts under 16x16 pictures, tooltips, separators.
-    const QList<QAction *> actions = window.toolBar()->actions();
-    ASSERT_EQ(actions.size(), 11);
-    for (int slot = 0; slot < 11; ++slot) {
-        const ToolbarSlot &expected = ToolbarSlots[slot];
-        SCOPED_TRACE(slot);
-        if (expected.command == 0) {
-            EXPECT_TRUE(actions[slot]->isSeparator());
-            continue;
-        }
-        EXPECT_EQ(actions[slot], command(window, expected.command));
-        EXPECT_EQ(actions[slot]->text(), QString::fromUtf16(expected.text));
-        EXPECT_EQ(actions[slot]->toolTip(), QString::fromUtf16(expected.toolTip));
-        EXPECT_FALSE(actions[slot]->icon().isNull());
-        EXPECT_TRUE(actions[slot]->isEnabled());
-        auto *button =
-            qobject_cast<QToolButton *>(window.toolBar()->widgetForAction(actions[slot]));
+    // The toolbar as the user sees it, left to right ("|" a separator).
+    QStringList shown;
+    for (const QAction *action : window.toolBar()->actions())
+        shown.append(action->isSeparator() ? u"|"_s : action->text());
+    EXPECT_EQ(shown, (QStringList{u"+ Files"_s, u"+ Folder"_s, u"Convert"_s, u"|"_s, u"Options"_s,
+                                  u"Log"_s, u"|"_s, u"Help"_s, u"About"_s, u"|"_s, u"Exit"_s}));
+    // Each button, reached by the key of its command: its text and tooltip, a 16x16 picture above
+    // the text, enabled, at least 40x40.
+    const struct
+    {
+        QKeyCombination key;
+        QString text;
+        QString toolTip;
+    } buttons[] = {
+        {Qt::CTRL | Qt::Key_O, u"+ Files"_s, u"Add files to the convert list"_s},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_O, u"+ Folder"_s,
+         u"Add the whole files in the folder to the convert list"_s},
+        {Qt::CTRL | Qt::Key_R, u"Convert"_s, u"Convert the files now"_s},
+        {Qt::CTRL | Qt::Key_Comma, u"Options"_s, u"Settings for converting"_s},
+        {Qt::CTRL | Qt::Key_L, u"Log"_s, u"Open the log folder"_s},
+        {QKeyCombination(Qt::Key_F1), u"Help"_s, u"Get help"_s},
+        {Qt::SHIFT | Qt::Key_F1, u"About"_s, u"Who make this program"_s},
+        {Qt::CTRL | Qt::Key_Q, u"Exit"_s, u"Exits application"_s},
+    };
+    for (const auto &b : buttons) {
+        SCOPED_TRACE(b.text.toStdString());
+        QAction *action = commandOfKey(window, b.key);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(window.toolBar()->actions().contains(action));
+        EXPECT_EQ(action->text(), b.text);
+        EXPECT_EQ(action->toolTip(), b.toolTip);
+        EXPECT_FALSE(action->icon().isNull());
+        EXPECT_TRUE(action->isEnabled());
+        auto *button = qobject_cast<QToolButton *>(window.toolBar()->widgetForAction(action));
         ASSERT_NE(button, nullptr);
         EXPECT_GE(button->minimumWidth(), 40);
         EXPECT_GE(button->minimumHeight(), 40);
@@ -63,7 +90,7 @@ TEST(MainWindow, ShowsTheToolbarListAndPanesOfTheTemplate)
     EXPECT_EQ(window.toolBar()->iconSize(), QSize(16, 16));
     EXPECT_EQ(window.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
 
-    // The list: four left-aligned columns sized from the client width, whole rows, grid lines.
+    // The list: four left-aligned columns across the window's width, whole rows, grid lines.
     QTableWidget *list = window.findChild<QTableWidget *>(u"list1001"_s);
     ASSERT_EQ(list, window.listControl());
     const QStringList headers = {u"File Name"_s, u"File Path"_s, u"File Size"_s, u"Status"_s};
@@ -71,11 +98,15 @@ TEST(MainWindow, ShowsTheToolbarListAndPanesOfTheTemplate)
     for (int column = 0; column < 4; ++column)
         EXPECT_EQ(list->horizontalHeaderItem(column)->text(), headers[column]);
     EXPECT_TRUE(list->horizontalHeader()->defaultAlignment() & Qt::AlignLeft);
-    const int w = window.width();
-    EXPECT_EQ(list->columnWidth(0), w / 6);
-    EXPECT_EQ(list->columnWidth(1), w / 2);
-    EXPECT_EQ(list->columnWidth(2), w / 6);
-    EXPECT_EQ(list->columnWidth(3), w / 6 + 10);
+    // The path gets the most room; together the columns fill the width, running past it by no
+    // more than a few pixels of the Status column.
+    int total = 0;
+    for (int column = 0; column < 4; ++column)
+        total += list->columnWidth(column);
+    EXPECT_GE(total, window.width());
+    EXPECT_LE(total, window.width() + 10);
+    for (const int column : {0, 2, 3})
+        EXPECT_GT(list->columnWidth(1), 2 * list->columnWidth(column));
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_TRUE(list->showGrid());
     EXPECT_EQ(list->rowCount(), 0);

@@ -165,11 +165,13 @@ TEST(ProgressDialog, AStopThatOutlastsBothPausesEndsTheDialogButDoModalStillWait
 {
     WorkOwner owner;
     std::atomic<bool> started = false;
+    std::atomic<bool> released = false;
     std::atomic<bool> finished = false;
     owner.work = [&](ProgressThreadData &) {
         started = true;
-        // A work that takes no notice of the abandonment and ends in its own time.
-        QThread::msleep(700);
+        // A work that takes no notice of the abandonment: it ends only once the dialog has.
+        while (!released)
+            QThread::msleep(1);
         finished = true;
         return true;
     };
@@ -177,13 +179,14 @@ TEST(ProgressDialog, AStopThatOutlastsBothPausesEndsTheDialogButDoModalStillWait
     dialog.setTerminateDelay(100);
     QString textAfterFirstPause;
     bool workerDoneWhenTheDialogEnded = true;
-    QObject::connect(&dialog, &QDialog::finished, &dialog,
-                     [&] { workerDoneWhenTheDialogEnded = finished; });
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&] {
+        workerDoneWhenTheDialogEnded = finished;
+        released = true;
+    });
     whenModal<CWorkProgressDlg>([&](CWorkProgressDlg *shown) {
         ASSERT_TRUE(waitUntil([&] { return started.load(); }));
         shown->cancelButton()->click();
-        waitUntil([&] { return shown->statusText()->text() != u"Stopping the conversion.."_s; },
-                  1000);
+        waitUntil([&] { return shown->statusText()->text() != u"Stopping the conversion.."_s; });
         textAfterFirstPause = shown->statusText()->text();
     });
 

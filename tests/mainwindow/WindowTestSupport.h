@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DesktopLauncher.h"
+#include "tests/support/TestSupport.h"
 #include "ui/main/CTBListGuiBaseDlg.h"
 
 #include <QList>
@@ -21,22 +21,7 @@ inline void PrintTo(const QString &text, std::ostream *out)
 
 namespace mainwindowtest {
 
-// Takes the place of the desktop while it lives and notes every address it is asked to open.
-class RecordingLauncher : public platform::DesktopLauncher
-{
-public:
-    RecordingLauncher() { m_previous = platform::installDesktopLauncher(this); }
-    ~RecordingLauncher() override { platform::installDesktopLauncher(m_previous); }
-    bool openUrl(const QUrl &url) override
-    {
-        urls.append(url);
-        return true;
-    }
-    QList<QUrl> urls;
-
-private:
-    platform::DesktopLauncher *m_previous = nullptr;
-};
+using testsupport::RecordingLauncher;
 
 // The main window with its initialisation open to the tests.
 class TestWindow : public CTBListGuiBaseDlg
@@ -82,7 +67,8 @@ void whenModal(std::function<void(T *)> act, int timeoutMs = 10000)
 }
 void whenModal(std::function<void(QWidget *)> act, int timeoutMs, const QMetaObject *type);
 
-// Runs the event loop until `done` holds or `timeoutMs` has passed; gives `done()`.
+// Runs the event loop until `done` holds or `timeoutMs` has passed; gives `done()`. With -1 it
+// waits as long as it takes, and CTest's time limit ends a test that waits in vain.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
 
 // The texts of one column of the window's list, top to bottom.

@@ -1,3 +1,4 @@
+#include "engine/SettingsCheck.h"
 #include "settings/ConversionSettings.h"
 #include "tests/options/ModalDriver.h"
 #include "tests/options/OptionsTestSupport.h"
@@ -302,7 +303,7 @@ TEST_P(OptionBoxTest, OkStoresOrRefusesTheValue)
     EXPECT_EQ(dialog.focusWidget(), box);
 }
 
-const QString resolutionRange = u"Enter an integer between 0 and 10000."_s;
+const QString resolutionRange = u"Enter an integer between 10 and 2400."_s;
 const QString qualityRange = u"Enter an integer between 0 and 100."_s;
 const QString notANumber = u"Enter an integer."_s;
 using S = ConversionSettingsRecord;
@@ -311,9 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
     Values, OptionBoxTest,
     testing::Values(
         BoxCase{u"page131"_s, u"edit1004"_s, u"20000"_s, &S::BMPnResolution, {}, resolutionRange},
-        BoxCase{u"page131"_s, u"edit1004"_s, u"10000"_s, &S::BMPnResolution, 10000},
-        BoxCase{u"page131"_s, u"edit1004"_s, u"0"_s, &S::BMPnResolution, 0},
-        BoxCase{u"page131"_s, u"edit1004"_s, u"10001"_s, &S::BMPnResolution, {}, resolutionRange},
+        BoxCase{u"page131"_s, u"edit1004"_s, u"2400"_s, &S::BMPnResolution, 2400},
+        BoxCase{u"page131"_s, u"edit1004"_s, u"10"_s, &S::BMPnResolution, 10},
+        BoxCase{u"page131"_s, u"edit1004"_s, u"2401"_s, &S::BMPnResolution, {}, resolutionRange},
+        BoxCase{u"page131"_s, u"edit1004"_s, u"0"_s, &S::BMPnResolution, {}, resolutionRange},
         BoxCase{u"page131"_s, u"edit1004"_s, u"-1"_s, &S::BMPnResolution, {}, resolutionRange},
         BoxCase{u"page131"_s, u"edit1004"_s, u"dpi"_s, &S::BMPnResolution, {}, notANumber},
         BoxCase{u"page131"_s, u"edit1004"_s, u""_s, &S::BMPnResolution, {}, notANumber},
@@ -328,6 +330,48 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{u"page130"_s, u"edit203"_s, u"100"_s, &S::JPGnQuanlity, 100},
         BoxCase{u"page130"_s, u"edit203"_s, u"101"_s, &S::JPGnQuanlity, {}, qualityRange},
         BoxCase{u"page130"_s, u"edit203"_s, u""_s, &S::JPGnQuanlity, {}, notANumber}));
+
+// Whatever resolution or quality the pages accept, a conversion accepts too, and what they refuse
+// it would refuse: the user never saves settings that fail every conversion.
+TEST_F(OptionDialogTest, PagesAcceptWhatTheConversionAccepts)
+{
+    const struct
+    {
+        QString page;
+        QString box;
+        OutputFormat format;
+        qint32 S::*field;
+    } boxes[] = {
+        {u"page130"_s, u"edit1004"_s, FormatJpg, &S::JPGnResolution},
+        {u"page133"_s, u"edit1004"_s, FormatTiff, &S::TIFFnResolution},
+        {u"page131"_s, u"edit1004"_s, FormatBmp, &S::BMPnResolution},
+        {u"page3007"_s, u"edit1004"_s, FormatPng, &S::PNGnResolution},
+        {u"page3008"_s, u"edit1004"_s, FormatPcx, &S::PCXnResolution},
+        {u"page130"_s, u"edit203"_s, FormatJpg, &S::JPGnQuanlity},
+    };
+    for (const auto &b : boxes) {
+        for (const qint32 value : {-1, 0, 9, 10, 100, 101, 2400, 2401, 10000}) {
+            SCOPED_TRACE(testing::Message()
+                         << b.page.toStdString() << " " << b.box.toStdString() << " " << value);
+            ConversionSettings() = distinctSettings();
+            S tried = distinctSettings();
+            tried.*b.field = value;
+            const bool conversionAccepts = FormatSettingsProblem(b.format, tried).isEmpty();
+
+            COptionDlg dialog;
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            onPage<QLineEdit>(dialog, b.page, b.box)->setText(QString::number(value));
+            const qsizetype boxesBefore = modal.boxes().size();
+            click(dialog, u"button1"_s);
+            const bool pageAccepts = modal.boxes().size() == boxesBefore;
+            EXPECT_EQ(pageAccepts, conversionAccepts);
+            EXPECT_EQ(dialog.result() == QDialog::Accepted, conversionAccepts);
+            if (dialog.isVisible())
+                dialog.reject();
+        }
+    }
+}
 
 TEST_F(OptionDialogTest, FirstRefusedBoxStopsTheRest)
 {

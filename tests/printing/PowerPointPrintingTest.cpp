@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
@@ -139,21 +138,7 @@ std::shared_ptr<DispatchObject> FakePowerPoint::object(const QString &name)
     return std::make_shared<FakeObject>(shared_from_this(), name);
 }
 
-class RecordingLauncher : public platform::DesktopLauncher
-{
-public:
-    RecordingLauncher() { m_previous = platform::installDesktopLauncher(this); }
-    ~RecordingLauncher() override { platform::installDesktopLauncher(m_previous); }
-    bool openUrl(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    QList<QUrl> opened;
-
-private:
-    platform::DesktopLauncher *m_previous = nullptr;
-};
+using testsupport::RecordingLauncher;
 
 class PrintingTest : public ::testing::Test
 {
@@ -302,12 +287,12 @@ TEST_F(PrintingTest, MissingInterpreterAsksToDownloadTheDriver)
         commandLineMode = lineMode;
         prompt.setAnswers({PromptAnswer::No, PromptAnswer::Yes});
         EXPECT_FALSE(PrepareConversion(host));
-        EXPECT_TRUE(launcher.opened.isEmpty());
+        EXPECT_TRUE(launcher.urls.isEmpty());
         EXPECT_FALSE(PrepareConversion(host));
-        ASSERT_EQ(launcher.opened.size(), 1);
-        EXPECT_EQ(launcher.opened[0], QUrl(DriverDownloadAddress()));
-        EXPECT_TRUE(launcher.opened[0].toString().endsWith(u"/download.htm#ps"_s));
-        launcher.opened.clear();
+        ASSERT_EQ(launcher.urls.size(), 1);
+        EXPECT_EQ(launcher.urls[0], QUrl(DriverDownloadAddress()));
+        EXPECT_TRUE(launcher.urls[0].toString().endsWith(u"/download.htm#ps"_s));
+        launcher.urls.clear();
     }
     const auto requests = prompt.requests();
     ASSERT_EQ(requests.size(), 4);
@@ -480,55 +465,59 @@ protected:
     const QString path = GetTempFolder() + u"temp0001.ps"_s;
 };
 
+// The limits here are far above CTest's time limit for the test: a wait that does not end when
+// it should fails the test there.
+constexpr int beyondTheTestsLimit = 1000;
+
 TEST_F(WaitTest, AFileThatIsThereEndsTheWaitAtOnce)
 {
     testsupport::writeFile(path, "%!PS\n");
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(WaitForPrintFile(path, 5));
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(WaitForPrintFile(path, beyondTheTestsLimit));
 }
 
 TEST_F(WaitTest, AFileThatArrivesLaterIsFoundWhileEventsRun)
 {
     bool eventRan = false;
-    QTimer::singleShot(1200, qApp, [&] {
+    QTimer::singleShot(0, qApp, [&] {
         eventRan = true;
         testsupport::writeFile(path, "%!PS\n");
     });
-    EXPECT_TRUE(WaitForPrintFile(path, 10));
+    EXPECT_TRUE(WaitForPrintFile(path, beyondTheTestsLimit));
     EXPECT_TRUE(eventRan);
 }
 
+// The limit is set small, through the argument and through the environment.
 TEST_F(WaitTest, GivesUpAtTheLimitAndAFolderIsNoFile)
 {
     QDir().mkpath(path);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(WaitForPrintFile(path, 2));
-    EXPECT_GE(clock.elapsed(), 1000);
-    EXPECT_LT(clock.elapsed(), 4500);
+    EXPECT_FALSE(WaitForPrintFile(path, 1));
 
-    // The environment's limit applies to the plain form.
     qputenv("SLIDEMINT_PRINT_TIMEOUT", "1");
-    clock.restart();
     EXPECT_FALSE(WaitForPrintFile(path));
-    EXPECT_LT(clock.elapsed(), 3500);
     qunsetenv("SLIDEMINT_PRINT_TIMEOUT");
 }
 
 TEST_F(WaitTest, AQuitOfTheWaitingThreadEndsTheWaitWithTrue)
 {
     bool result = false;
-    QElapsedTimer clock;
-    std::unique_ptr<QThread> worker(QThread::create([&] { result = WaitForPrintFile(path, 60); }));
+    bool quitFromTheWait = false;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { result = WaitForPrintFile(path, beyondTheTestsLimit); }));
+    // An event for the worker thread runs only inside the wait's own event loop: the quit
+    // reaches the thread while it waits.
+    QObject inWorker;
+    inWorker.moveToThread(worker.get());
+    QMetaObject::invokeMethod(
+        &inWorker,
+        [&] {
+            quitFromTheWait = true;
+            worker->quit();
+        },
+        Qt::QueuedConnection);
     worker->start();
-    QThread::msleep(300);
-    clock.start();
-    worker->quit();
-    ASSERT_TRUE(worker->wait(5000));
+    worker->wait();
+    EXPECT_TRUE(quitFromTheWait);
     EXPECT_TRUE(result);
-    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 } // namespace

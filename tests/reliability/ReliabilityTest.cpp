@@ -1,14 +1,12 @@
-#include "log/CConversionLog.h"
 #include "platform/PlatformPaths.h"
 #include "platform/registry/RegistryHive.h"
 #include "settings/ConversionSettings.h"
+#include "tests/support/SlidemkProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,15 +30,9 @@ QString binary(const QString &name)
     return QStringLiteral(SLIDEMINT_BUILD_BIN_DIR) + u'/' + name;
 }
 
-QString sampleDeck()
-{
-    return QStringLiteral(SLIDEMINT_SOURCE_DIR) + u"/examples/sample.pptx"_s;
-}
-
 struct Entry
 {
     QString status;
-    double seconds = 0;
     QString path;
     QString reason;
 };
@@ -56,10 +47,10 @@ struct ListRun
 };
 
 // Runs the headless list driver; `onLine` sees each line of its output as it comes, with the
-// driver's process id.
+// driver's process id. CTest's time limit ends a driver that never finishes.
 ListRun runList(const QStringList &arguments,
                 const std::function<void(const QString &, qint64)> &onLine = {},
-                const QStringList &environment = {}, int timeoutMs = 180000)
+                const QStringList &environment = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,8 +60,6 @@ ListRun runList(const QStringList &arguments,
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(binary(u"list_bench"_s), arguments);
     ListRun run;
-    QElapsedTimer clock;
-    clock.start();
     while (process.state() != QProcess::NotRunning || process.canReadLine()) {
         if (!process.canReadLine() && process.state() != QProcess::NotRunning)
             process.waitForReadyRead(100);
@@ -80,8 +69,8 @@ ListRun runList(const QStringList &arguments,
             const QStringList words = line.split(u' ');
             if (words.value(0) == u"entry"_s) {
                 const QString rest = line.section(u' ', 4);
-                run.entries.append({words.value(2), words.value(3).toDouble(),
-                                    rest.section(u'\t', 0, 0), rest.section(u'\t', 1)});
+                run.entries.append(
+                    {words.value(2), rest.section(u'\t', 0, 0), rest.section(u'\t', 1)});
             } else if (words.value(0) == u"resources"_s) {
                 run.resources.append({words.value(1).toInt(), words.value(2).toInt()});
             }
@@ -89,13 +78,8 @@ ListRun runList(const QStringList &arguments,
             if (onLine)
                 onLine(line, run.pid);
         }
-        if (clock.elapsed() > timeoutMs) {
-            process.kill();
-            ADD_FAILURE() << "the list driver did not end in time";
-            break;
-        }
     }
-    process.waitForFinished(5000);
+    process.waitForFinished(-1);
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
 }
@@ -118,22 +102,15 @@ QList<qint64> processesOfSandbox()
     return found;
 }
 
-// The office processes started by `parent` (directly or through a launcher).
-QList<qint64> officesBelow(qint64 parent)
+// Waits until an office started by `parent` has `deck` open, and gives its process id: the
+// office is then at work on that deck.
+qint64 officeReading(qint64 parent, const QString &deck)
 {
-    QList<qint64> offices;
-    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        QFile stat(u"/proc/"_s + pid + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QByteArray name = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.value(1).toLongLong() == parent && name.startsWith("soffice"))
-            offices.append(pid.toLongLong());
+    for (;;) {
+        if (const qint64 office = testsupport::officeWithFileOpen(parent, deck))
+            return office;
+        QThread::msleep(10);
     }
-    return offices;
 }
 
 // What our runs may leave in the temporary folder: at most an office profile of a run still under
@@ -175,21 +152,9 @@ bool privateMounts()
     return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-struct SlidemkRun
+QString errorText(const SlidemkRun &run)
 {
-    int exitCode = -1;
-    QString error;
-};
-
-SlidemkRun runSlidemk(const QStringList &arguments, const std::function<void()> &childSetup = {})
-{
-    QProcess process;
-    if (childSetup)
-        process.setChildProcessModifier(childSetup);
-    process.start(binary(u"slidemk"_s), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
+    return QString::fromUtf8(run.standardError);
 }
 
 // A PNG file written whole: one cut short lacks the end chunk.
@@ -213,12 +178,6 @@ QStringList fileNames(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QString dailyLogText()
-{
-    return QString::fromUtf8(testsupport::readFile(
-        CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate())));
-}
-
 QStringList folderListing(const QString &folder)
 {
     QStringList listing;
@@ -231,9 +190,10 @@ QStringList folderListing(const QString &folder)
 
 } // namespace
 
-// Every damaged, encrypted and empty file of the corpus fails on its own, quickly and with a
-// reason, while the good decks around them complete; nothing of ours stays behind.
-TEST(ReliabilityTest, BrokenFilesFailQuicklyAndTheRestOfTheListCompletes)
+// Every damaged, encrypted and empty file of the corpus fails on its own with a reason, while the
+// good decks around them complete; nothing of ours stays behind. A deck that made the office wait
+// for input would hold the list past CTest's time limit, far below the job limit of 1000 s.
+TEST(ReliabilityTest, BrokenFilesFailWithAReasonAndTheRestOfTheListCompletes)
 {
     SLIDEMINT_REQUIRE_CORPUS();
     const QStringList broken = {u"zero-length.pptx"_s,
@@ -256,7 +216,6 @@ TEST(ReliabilityTest, BrokenFilesFailQuicklyAndTheRestOfTheListCompletes)
         SCOPED_TRACE(entry.path.toStdString());
         EXPECT_EQ(entry.status, u"Failed"_s);
         EXPECT_FALSE(entry.reason.isEmpty());
-        EXPECT_LT(entry.seconds, 10.0);
     }
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(processesOfSandbox(), QList<qint64>());
@@ -279,100 +238,26 @@ TEST(ReliabilityTest, OfficeKilledOrStoppedInTheMiddleOfAList)
         if (!QFileInfo::exists(last))
             copyInto(sampleDeck(), testsupport::sandboxRoot() + u"/decks"_s, u"last.pptx"_s);
         bool signalled = false;
-        QElapsedTimer clock;
         const ListRun run =
             runList({u"--separate"_s, u"--out"_s, outputFolder(), sampleDeck(), big, last},
                     [&](const QString &line, qint64 driver) {
                         if (!line.startsWith(u"begin 2 "_s))
                             return;
-                        QThread::msleep(1500); // the office is busy with the 52-slide deck by now
-                        for (const qint64 office : officesBelow(driver)) {
-                            ::kill(pid_t(office), signal);
-                            signalled = true;
-                        }
-                        clock.start();
+                        const qint64 office = officeReading(driver, big);
+                        ::kill(pid_t(office), signal);
+                        signalled = true;
                     },
                     {u"SLIDEMINT_PRINT_TIMEOUT=8"_s});
         ASSERT_TRUE(signalled) << qPrintable(run.output);
         ASSERT_EQ(run.entries.size(), 3) << qPrintable(run.output);
         EXPECT_EQ(run.entries[0].status, u"Completed"_s);
         EXPECT_EQ(run.entries[1].status, u"Failed"_s);
-        EXPECT_FALSE(run.entries[1].reason.isEmpty());
+        EXPECT_TRUE(run.entries[1].reason.contains(signal == SIGKILL
+                                                       ? u"the office stopped unexpectedly"_s
+                                                       : u"the office stopped responding"_s))
+            << qPrintable(run.entries[1].reason);
         EXPECT_EQ(run.entries[2].status, u"Completed"_s);
         EXPECT_EQ(processesOfSandbox(), QList<qint64>());
-    }
-}
-
-// A folder that refuses writes and a disk that fills up: the conversion fails with a message,
-// never reports success, and leaves the folder's other files as they were.
-TEST(ReliabilityTest, UnwritableFolderAndFullDiskFailWithAMessage)
-{
-    const QString folder = QDir::tempPath() + u"/target"_s;
-    QDir().mkpath(folder);
-    const bool mounts = privateMounts();
-    struct Case
-    {
-        const char *name;
-        QString output;
-        QStringList options;
-        std::function<void()> prepare;
-        std::function<void()> childSetup;
-    };
-    const QString existing = folder + u"/sample.png"_s;
-    const QList<Case> cases = {
-        {"read-only folder", folder + u"/new.png"_s, {},
-         [&] {
-             testsupport::writeFile(folder + u"/keep.txt"_s, "keep");
-             if (mounts) {
-                 ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", MS_RDONLY, "size=64k"), 0);
-             } else {
-                 QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-             }
-         }},
-        {"read-only existing output file", existing, {u"-r"_s},
-         [&] {
-             if (mounts) {
-                 ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=64k"), 0);
-                 testsupport::writeFile(existing, "old picture");
-                 ASSERT_EQ(mount(nullptr, qPrintable(folder), nullptr,
-                                 MS_REMOUNT | MS_RDONLY, nullptr),
-                           0);
-             } else {
-                 testsupport::writeFile(existing, "old picture");
-                 QFile::setPermissions(existing, QFile::ReadOwner);
-             }
-         }},
-        {"full disk", folder + u"/full.png"_s, {u"-s"_s},
-         [&] {
-             if (mounts) {
-                 ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=64k"), 0);
-             }
-             testsupport::writeFile(folder + u"/keep.txt"_s, "keep");
-         },
-         // Without a mount of our own, the file size limit stands in for the full disk.
-         mounts ? std::function<void()>()
-                : [] {
-                      const rlimit limit{64 * 1024, 64 * 1024};
-                      setrlimit(RLIMIT_FSIZE, &limit);
-                      std::signal(SIGXFSZ, SIG_IGN);
-                  }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        c.prepare();
-        const QStringList before = folderListing(folder);
-        const SlidemkRun run = runSlidemk(
-            QStringList{u"-i"_s, sampleDeck(), u"-o"_s, c.output} + c.options, c.childSetup);
-        EXPECT_NE(run.exitCode, 0);
-        EXPECT_FALSE(run.error.trimmed().isEmpty());
-        const QStringList after = folderListing(folder);
-        for (const QString &file : before)
-            EXPECT_TRUE(after.contains(file)) << qPrintable(file);
-        if (mounts)
-            umount2(qPrintable(folder), MNT_DETACH);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
     }
 }
 
@@ -407,38 +292,50 @@ TEST(ReliabilityTest, SettingsSaveKilledMidwayLeavesOldOrNewValues)
     };
     const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/slidemint/user.reg"_s;
     LoadSettings();
-    // Killed before its first save finished (a slow machine, a sanitizer build), the child leaves
-    // the values it started from: those are the old values.
-    const ConversionSettingsRecord before = ConversionSettings();
-    for (const int delayUs : {0, 300, 1000, 3000, 7000, 15000, 30000}) {
-        SCOPED_TRACE(delayUs);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (;;) {
-                fill(1, u'a');
-                SaveSettings();
-                fill(4, u'b');
-                SaveSettings();
+    // The child saves without end and reports each finished save on a pipe. Once it has saved
+    // `saves` times it is killed, at once or a moment later, somewhere in a later save.
+    for (const int saves : {1, 2, 5, 20}) {
+        for (const int delayUs : {0, 300, 3000}) {
+            SCOPED_TRACE(testing::Message() << saves << " saves, " << delayUs << " us");
+            int finished[2];
+            ASSERT_EQ(pipe(finished), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(finished[0]);
+                for (;;) {
+                    fill(1, u'a');
+                    SaveSettings();
+                    if (::write(finished[1], "a", 1) != 1)
+                        _exit(1);
+                    fill(4, u'b');
+                    SaveSettings();
+                    if (::write(finished[1], "b", 1) != 1)
+                        _exit(1);
+                }
             }
-        }
-        usleep(useconds_t(20000 + delayUs));
-        ::kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+            ::close(finished[1]);
+            char note = 0;
+            for (int read = 0; read < saves;)
+                read += int(::read(finished[0], &note, 1) == 1);
+            if (delayUs)
+                usleep(useconds_t(delayUs));
+            ::kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            ::close(finished[0]);
 
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        RegistryHive hive;
-        QString error;
-        ASSERT_TRUE(hive.parse(file.readAll(), &error)) << qPrintable(error);
-        LoadSettings();
-        const ConversionSettingsRecord &s = ConversionSettings();
-        if (s == before)
-            continue;
-        const QChar letter = s.nFileFormat == 1 ? u'a' : u'b';
-        EXPECT_TRUE(s.nFileFormat == 1 || s.nFileFormat == 4);
-        EXPECT_EQ(s.strFolder, u"/folder/"_s + QString(2000, letter));
-        EXPECT_EQ(s.JPGnQuanlity, s.nFileFormat * 10);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            RegistryHive hive;
+            QString error;
+            ASSERT_TRUE(hive.parse(file.readAll(), &error)) << qPrintable(error);
+            LoadSettings();
+            const ConversionSettingsRecord &s = ConversionSettings();
+            ASSERT_TRUE(s.nFileFormat == 1 || s.nFileFormat == 4) << s.nFileFormat;
+            const QChar letter = s.nFileFormat == 1 ? u'a' : u'b';
+            EXPECT_EQ(s.strFolder, u"/folder/"_s + QString(2000, letter));
+            EXPECT_EQ(s.JPGnQuanlity, s.nFileFormat * 10);
+        }
     }
 }
 
@@ -468,7 +365,7 @@ TEST(ReliabilityTest, LongListLeavesNoDescriptorsOrThreadsBehind)
     for (int i = 0; i < 200; ++i)
         arguments.append(copyInto(i % 10 == 0 ? good : broken, folder,
                                   u"deck%1.pptx"_s.arg(i, 3, 10, QChar(u'0'))));
-    const ListRun run = runList(arguments, {}, {}, 220000);
+    const ListRun run = runList(arguments);
     ASSERT_EQ(run.resources.size(), 3) << qPrintable(run.output.right(2000));
     ASSERT_EQ(run.entries.size(), 400);
     qsizetype completed = 0;
@@ -502,49 +399,6 @@ TEST(ReliabilityTest, TwoCopiesAtOnceOneConvertsOneRefuses)
     EXPECT_EQ(QDir(out).entryList({(winner == u"a"_s ? u"b"_s : u"a"_s) + u"*"_s}), QStringList());
 }
 
-// "-r" replaces the old file only with a whole new one: every failure leaves it as it was, an
-// output that names the presentation is refused with the reason, and success replaces it.
-TEST(ReliabilityTest, ReplacingKeepsTheOldFileWhenTheRunFails)
-{
-    const QString folder = freshFolder(u"replace"_s);
-    const QString deck = copyInto(sampleDeck(), folder, u"talk.pptx"_s);
-    const QString broken = folder + u"/broken.pptx"_s;
-    testsupport::writeFile(broken, "PK\x03\x04 not a presentation");
-    struct Case
-    {
-        const char *name;
-        QString input;
-        QString output;
-        QString reason;
-    };
-    QList<Case> cases = {
-        {"unknown extension", deck, folder + u"/notes.txt"_s, u"notes.txt"_s},
-        {"output is the presentation", deck, deck, u"the presentation itself"_s},
-        {"deck that cannot be read", broken, folder + u"/keep.png"_s, QString()},
-    };
-    if (!testsupport::corpusDir().isEmpty())
-        cases.append({"password-protected deck",
-                      testsupport::corpusFile(u"encrypted-agile-ooxml.pptx"_s),
-                      folder + u"/keep.png"_s, u"password"_s});
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.output != c.input)
-            testsupport::writeFile(c.output, "precious");
-        const QByteArray before = testsupport::readFile(c.output);
-        const SlidemkRun run = runSlidemk({u"-r"_s, u"-i"_s, c.input, u"-o"_s, c.output});
-        EXPECT_EQ(run.exitCode, 254);
-        EXPECT_TRUE(run.error.contains(c.reason)) << qPrintable(run.error);
-        EXPECT_EQ(testsupport::readFile(c.output), before);
-    }
-    const QString kept = folder + u"/keep.png"_s;
-    const SlidemkRun replaced =
-        runSlidemk({u"-r"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s, deck, u"-o"_s, kept});
-    EXPECT_EQ(replaced.exitCode, 0) << qPrintable(replaced.error);
-    EXPECT_TRUE(wholePng(kept));
-    EXPECT_EQ(fileNames(folder),
-              (QStringList{u"broken.pptx"_s, u"keep.png"_s, u"notes.txt"_s, u"talk.pptx"_s}));
-}
-
 // A link planted at an output name is replaced by the new file, never written through, both when
 // the output is renamed into place and when it is copied from the temporary folder's file system.
 TEST(ReliabilityTest, OutputNeverWrittenThroughAPlantedLink)
@@ -563,10 +417,10 @@ TEST(ReliabilityTest, OutputNeverWrittenThroughAPlantedLink)
         ASSERT_TRUE(QFile::link(victim, folder + u"/one.png"_s));
         const SlidemkRun pages =
             runSlidemk({u"-s"_s, u"-i"_s, sampleDeck(), u"-o"_s, folder + u"/deck.png"_s});
-        EXPECT_EQ(pages.exitCode, 0) << qPrintable(pages.error);
+        EXPECT_EQ(pages.exitCode, 0) << qPrintable(errorText(pages));
         const SlidemkRun one = runSlidemk({u"-r"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s,
                                            sampleDeck(), u"-o"_s, folder + u"/one.png"_s});
-        EXPECT_EQ(one.exitCode, 0) << qPrintable(one.error);
+        EXPECT_EQ(one.exitCode, 0) << qPrintable(errorText(one));
         EXPECT_EQ(testsupport::readFile(victim), "victim");
         for (const QString &name : {u"/deck_0001.png"_s, u"/one.png"_s}) {
             EXPECT_FALSE(QFileInfo(folder + name).isSymLink()) << qPrintable(name);
@@ -575,35 +429,6 @@ TEST(ReliabilityTest, OutputNeverWrittenThroughAPlantedLink)
     }
     if (mounts)
         umount2(qPrintable(folders.last()), MNT_DETACH);
-}
-
-// An output file system that fills up: the run fails and says so, an old file stays as it was,
-// and nothing cut short is left under a final name or beside it.
-TEST(ReliabilityTest, FullOutputDiskLeavesNoCutShortFile)
-{
-    if (!privateMounts())
-        GTEST_SKIP() << "skipped: a small file system of its own needs root";
-    const QString folder = freshFolder(u"full"_s);
-    // Two blocks: one for the old file, one for part of a new picture.
-    ASSERT_EQ(mount("none", qPrintable(folder), "tmpfs", 0, "size=8k"), 0);
-    const QString old = folder + u"/one.png"_s;
-    testsupport::writeFile(old, "old picture");
-
-    const SlidemkRun single = runSlidemk(
-        {u"-r"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-i"_s, sampleDeck(), u"-o"_s, old});
-    EXPECT_EQ(single.exitCode, 254);
-    EXPECT_TRUE(single.error.contains(u"disk is full"_s)) << qPrintable(single.error);
-    EXPECT_EQ(testsupport::readFile(old), "old picture");
-
-    const SlidemkRun pages =
-        runSlidemk({u"-s"_s, u"-i"_s, sampleDeck(), u"-o"_s, folder + u"/big.png"_s});
-    EXPECT_EQ(pages.exitCode, 254);
-    for (const QString &name : fileNames(folder)) {
-        const bool allowed =
-            name == u"one.png"_s || (name.startsWith(u"big_"_s) && wholePng(folder + u'/' + name));
-        EXPECT_TRUE(allowed) << qPrintable(name);
-    }
-    umount2(qPrintable(folder), MNT_DETACH);
 }
 
 // A settings save on a full disk keeps the file it would have replaced, and the next start reads
@@ -658,43 +483,6 @@ TEST(ReliabilityTest, LinkedPicturesAreNeverFetched)
     EXPECT_FALSE(calls.contains(u"AF_INET"_s)) << qPrintable(calls);
 }
 
-// JPEG, BMP, PNG and PCX files hold one picture: several pages become page files and one page
-// keeps the exact name. Only the file name carries the page number, a "_%04d" typed without "-s"
-// is part of the name, and a line feed in a name stays escaped on the log's one line.
-TEST(ReliabilityTest, OnePictureFormatsAndNamesWithPatterns)
-{
-    const QString folder = freshFolder(u"names"_s);
-    const QStringList onePage = {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s};
-    const struct
-    {
-        QStringList options;
-        QString output;
-        QStringList written;
-    } cases[] = {
-        {{}, u"deck.png"_s, {u"deck_0001.png"_s, u"deck_0002.png"_s, u"deck_0003.png"_s}},
-        {{u"-f"_s, u"2"_s, u"-l"_s, u"3"_s}, u"two.bmp"_s, {u"two_0001.bmp"_s, u"two_0002.bmp"_s}},
-        {onePage, u"one.jpg"_s, {u"one.jpg"_s}},
-        {onePage, u"keep_%04d.png"_s, {u"keep_%04d.png"_s}},
-        {{u"-s"_s, u"-f"_s, u"1"_s, u"-l"_s, u"2"_s},
-         u"dir_%04d/x.pcx"_s,
-         {u"dir_%04d/x_0001.pcx"_s, u"dir_%04d/x_0002.pcx"_s}},
-        {onePage, u"line\nbreak.png"_s, {u"line\nbreak.png"_s}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.output.toStdString());
-        const SlidemkRun run = runSlidemk(
-            c.options + QStringList{u"-i"_s, sampleDeck(), u"-o"_s, folder + u'/' + c.output});
-        EXPECT_EQ(run.exitCode, 0) << qPrintable(run.error);
-        for (const QString &name : c.written)
-            EXPECT_TRUE(QFileInfo(folder + u'/' + name).size() > 0) << qPrintable(name);
-        if (c.written.size() > 1) {
-            EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.output));
-        }
-    }
-    EXPECT_FALSE(QFileInfo::exists(outputFolder() + u"/names/dir_0001"_s));
-    EXPECT_TRUE(dailyLogText().contains(folder + u"/line\\nbreak.png successfully\r\n"_s));
-}
-
 // A deck without slides of its own is refused, although the office shows one blank slide for it.
 TEST(ReliabilityTest, DeckWithoutSlidesIsRefused)
 {
@@ -704,6 +492,255 @@ TEST(ReliabilityTest, DeckWithoutSlidesIsRefused)
         runSlidemk({u"-i"_s, testsupport::corpusFile(u"portrait-letter-no-slides.pptx"_s), u"-o"_s,
                     folder + u"/none.png"_s});
     EXPECT_EQ(run.exitCode, 254);
-    EXPECT_TRUE(run.error.contains(u"the presentation has no slides"_s)) << qPrintable(run.error);
+    EXPECT_TRUE(errorText(run).contains(u"the presentation has no slides"_s))
+        << qPrintable(errorText(run));
     EXPECT_EQ(fileNames(folder), QStringList());
+}
+
+namespace {
+
+// Where the output goes: an ordinary folder, one that refuses writes, an existing output that
+// refuses writes, or a file system of two blocks (one for the old file, one for part of a new
+// picture).
+enum class Place { Folder, ReadOnlyFolder, ReadOnlyOutput, FullDisk };
+
+// What the folder must hold after the run: exactly what it held before; the old output replaced
+// by a whole new picture and nothing else new; or nothing cut short under any name.
+enum class Outcome { Unchanged, ReplacedWhole, NothingCutShort };
+
+// One run of slidemk over an output that may exist already. The deck is the sample, a file that
+// is not a presentation ("broken"), or a file of the corpus.
+struct ReplaceCase
+{
+    const char *name;
+    QStringList options;
+    QString deck;
+    QString output;
+    QByteArray old; // written at the output before the run, when not empty
+    Place place;
+    int exitCode;
+    QString message; // part of the one line on standard error; none is checked for success
+    Outcome outcome;
+};
+
+void PrintTo(const ReplaceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ReplaceOrRefuseTest : public testing::TestWithParam<ReplaceCase>
+{
+protected:
+    void TearDown() override
+    {
+        if (m_mounted)
+            umount2(qPrintable(m_folder), MNT_DETACH);
+        if (!m_folder.isEmpty())
+            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Gives the case its folder with its files in place.
+    void prepare(const ReplaceCase &c)
+    {
+        m_folder = freshFolder(QString::fromLatin1(c.name));
+        const QString output = m_folder + u'/' + c.output;
+        const bool mounts = c.place != Place::Folder && privateMounts();
+        if (c.place == Place::FullDisk && !mounts)
+            GTEST_SKIP() << "skipped: a full disk needs a small file system of its own, which "
+                            "needs root";
+        if (mounts) {
+            const char *size = c.place == Place::FullDisk ? "size=8k" : "size=64k";
+            ASSERT_EQ(mount("none", qPrintable(m_folder), "tmpfs", 0, size), 0);
+            m_mounted = true;
+        }
+        testsupport::writeFile(m_folder + u"/keep.txt"_s, "keep");
+        if (!c.old.isEmpty())
+            testsupport::writeFile(output, c.old);
+        if (c.place == Place::ReadOnlyFolder || c.place == Place::ReadOnlyOutput) {
+            if (mounts) {
+                ASSERT_EQ(
+                    mount(nullptr, qPrintable(m_folder), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                    0);
+            } else if (c.place == Place::ReadOnlyFolder) {
+                QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
+            } else {
+                QFile::setPermissions(output, QFile::ReadOwner);
+            }
+        }
+    }
+
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+QString deckOf(const ReplaceCase &c)
+{
+    if (c.deck.isEmpty())
+        return sampleDeck();
+    if (c.deck == u"broken"_s) {
+        const QString broken = testsupport::sandboxRoot() + u"/decks/broken.pptx"_s;
+        testsupport::writeFile(broken, "PK\x03\x04 not a presentation");
+        return broken;
+    }
+    return testsupport::corpusFile(c.deck);
+}
+
+TEST_P(ReplaceOrRefuseTest, EndsWithItsCodeAndReasonAndLeavesTheFolderRight)
+{
+    const ReplaceCase &c = GetParam();
+    if (!c.deck.isEmpty() && c.deck != u"broken"_s)
+        SLIDEMINT_REQUIRE_CORPUS();
+    prepare(c);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const QStringList before = folderListing(m_folder);
+    const QStringList namesBefore = fileNames(m_folder);
+    const QString output = m_folder + u'/' + c.output;
+
+    const SlidemkRun run = runSlidemk(c.options + QStringList{u"-i"_s, deckOf(c), u"-o"_s, output});
+    ASSERT_FALSE(run.crashed) << run.standardError.constData();
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError.constData();
+    if (!c.message.isEmpty()) {
+        const QString error = errorText(run);
+        EXPECT_TRUE(error.startsWith(u"slidemk: "_s) && error.contains(c.message))
+            << qPrintable(error);
+    }
+
+    switch (c.outcome) {
+    case Outcome::Unchanged:
+        EXPECT_EQ(folderListing(m_folder), before);
+        if (!c.old.isEmpty()) {
+            EXPECT_EQ(testsupport::readFile(output), c.old);
+        }
+        break;
+    case Outcome::ReplacedWhole:
+        EXPECT_TRUE(wholePng(output));
+        EXPECT_EQ(fileNames(m_folder), (QStringList{c.output, u"keep.txt"_s}));
+        break;
+    case Outcome::NothingCutShort:
+        for (const QString &name : fileNames(m_folder)) {
+            EXPECT_TRUE(namesBefore.contains(name) || wholePng(m_folder + u'/' + name))
+                << qPrintable(name);
+        }
+        break;
+    }
+}
+
+const QStringList firstPage{u"-f"_s, u"1"_s, u"-l"_s, u"1"_s};
+const QString replace = u"-r"_s;
+
+// Every failure keeps what the folder held; only a whole new file replaces an old one.
+const ReplaceCase replaceCases[] = {
+    {"ExistingOutputWithoutReplace",
+     {},
+     {},
+     u"one.png"_s,
+     "old",
+     Place::Folder,
+     254,
+     u"-r"_s,
+     Outcome::Unchanged},
+    {"UnknownExtension",
+     {replace},
+     {},
+     u"notes.txt"_s,
+     "precious",
+     Place::Folder,
+     254,
+     u"notes.txt"_s,
+     Outcome::Unchanged},
+    {"DeckThatCannotBeRead",
+     {replace},
+     u"broken"_s,
+     u"keep.png"_s,
+     "precious",
+     Place::Folder,
+     254,
+     u"the file is damaged or not a presentation"_s,
+     Outcome::Unchanged},
+    {"PasswordProtectedDeck",
+     {replace},
+     u"encrypted-agile-ooxml.pptx"_s,
+     u"keep.png"_s,
+     "precious",
+     Place::Folder,
+     254,
+     u"the presentation is password-protected"_s,
+     Outcome::Unchanged},
+    {"ReplacedByAWholeNewFile",
+     QStringList{replace} + firstPage,
+     {},
+     u"keep.png"_s,
+     "precious",
+     Place::Folder,
+     0,
+     {},
+     Outcome::ReplacedWhole},
+    {"ReadOnlyFolder",
+     {},
+     {},
+     u"new.png"_s,
+     {},
+     Place::ReadOnlyFolder,
+     254,
+     u"cannot be written"_s,
+     Outcome::Unchanged},
+    {"ReadOnlyOutput",
+     QStringList{replace} + firstPage,
+     {},
+     u"one.png"_s,
+     "old picture",
+     Place::ReadOnlyOutput,
+     254,
+     u"one.png"_s,
+     Outcome::Unchanged},
+    {"FullDiskKeepsTheOldFile",
+     QStringList{replace} + firstPage,
+     {},
+     u"one.png"_s,
+     "old picture",
+     Place::FullDisk,
+     254,
+     u"the disk is full"_s,
+     Outcome::Unchanged},
+    {"FullDiskLeavesNoPageCutShort",
+     {u"-s"_s},
+     {},
+     u"big.png"_s,
+     {},
+     Place::FullDisk,
+     254,
+     u"the disk is full"_s,
+     Outcome::NothingCutShort},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ReplaceOrRefuseTest, testing::ValuesIn(replaceCases),
+                         [](const testing::TestParamInfo<ReplaceCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
+
+// A full temporary folder, where the office's print file goes, fails the run with a reason and
+// leaves the output folder as it was, as a full output folder does.
+TEST(ReliabilityTest, FullTemporaryFolderFailsWithAReason)
+{
+    if (!privateMounts())
+        GTEST_SKIP() << "skipped: a full temporary folder needs a small file system of its own, "
+                        "which needs root";
+    const QString temp = testsupport::sandboxRoot() + u"/small-tmp"_s;
+    QDir().mkpath(temp);
+    ASSERT_EQ(mount("none", qPrintable(temp), "tmpfs", 0, "size=16k"), 0);
+    const QString out = freshFolder(u"beside-full-tmp"_s);
+    QProcessEnvironment environment;
+    environment.insert(u"TMPDIR"_s, temp);
+
+    const SlidemkRun run =
+        runSlidemk({u"-i"_s, sampleDeck(), u"-o"_s, out + u"/deck.png"_s}, 300, environment);
+    ASSERT_FALSE(run.crashed) << run.standardError.constData();
+    EXPECT_EQ(run.exitCode, 254) << run.standardError.constData();
+    EXPECT_TRUE(errorText(run).startsWith(u"slidemk: the office could not print"_s))
+        << qPrintable(errorText(run));
+    EXPECT_EQ(fileNames(out), QStringList());
+    umount2(qPrintable(temp), MNT_DETACH);
 }

@@ -113,6 +113,46 @@ void RecordingPrompt::setAnswers(QList<platform::PromptAnswer> answers)
     m_answers = std::move(answers);
 }
 
+RecordingLauncher::RecordingLauncher(bool opensUrls)
+    : opens(opensUrls)
+    , m_previous(platform::installDesktopLauncher(this))
+{}
+
+RecordingLauncher::~RecordingLauncher()
+{
+    platform::installDesktopLauncher(m_previous);
+}
+
+bool RecordingLauncher::openUrl(const QUrl &url)
+{
+    urls.append(url);
+    return opens;
+}
+
+qint64 officeWithFileOpen(qint64 parent, const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/"_s + pid + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('(');
+        const qsizetype close = text.lastIndexOf(')');
+        const QByteArray name = text.mid(open + 1, close - open - 1);
+        if (!name.startsWith("soffice") ||
+            text.mid(close + 2).split(' ').value(1).toLongLong() != parent)
+            continue;
+        const QDir fds(u"/proc/"_s + pid + u"/fd"_s);
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+            if (fd.symLinkTarget() == target)
+                return pid.toLongLong();
+        }
+    }
+    return 0;
+}
+
 void writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

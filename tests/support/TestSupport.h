@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/DesktopLauncher.h"
 #include "platform/UserPrompt.h"
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <mutex>
 
 namespace testsupport {
@@ -39,6 +41,26 @@ private:
     QList<platform::PromptAnswer> m_answers;
     platform::UserPrompt *m_previous = nullptr;
 };
+
+// Stands in for the desktop while alive: records every address it is asked to open (a folder, a
+// web page, the help) and answers with `opens`.
+class RecordingLauncher : public platform::DesktopLauncher
+{
+public:
+    explicit RecordingLauncher(bool opens = true);
+    ~RecordingLauncher() override;
+    bool openUrl(const QUrl &url) override;
+
+    QList<QUrl> urls;
+    bool opens;
+
+private:
+    platform::DesktopLauncher *m_previous;
+};
+
+// The office process started by `parent` that has `path` open, or 0: an office at work on that
+// file.
+qint64 officeWithFileOpen(qint64 parent, const QString &path);
 
 // Writes `content` into `path`, creating folders; fails the current test when it cannot.
 void writeFile(const QString &path, const QByteArray &content);

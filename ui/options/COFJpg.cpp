@@ -1,5 +1,6 @@
 #include "ui/options/COFJpg.h"
 
+#include "engine/SettingsCheck.h"
 #include "ui/options/CDataExchange.h"
 #include "ui/options/PageIcons.h"
 
@@ -23,5 +24,5 @@ bool COFJpg::DoDataExchange(CDataExchange &dx)
 {
     // The resolution comes first: when it fails, the quality box is not read.
     return COFRasterPage::DoDataExchange(dx) && dx.Text(m_qualityBox, quality) &&
-           dx.MinMax(m_qualityBox, quality, MinQuality, MaxQuality);
+           dx.MinMax(m_qualityBox, quality, LowestJpegQuality, HighestJpegQuality);
 }

@@ -8,9 +8,6 @@ class COFJpg : public COFRasterPage
     Q_OBJECT
 
 public:
-    static constexpr qint32 MinQuality = 0;
-    static constexpr qint32 MaxQuality = 100;
-
     explicit COFJpg(QWidget *parent = nullptr);
 
     // JPEG quality in percent, moved to and from edit box 203.

@@ -1,5 +1,6 @@
 #include "ui/options/COFRasterPage.h"
 
+#include "engine/SettingsCheck.h"
 #include "engine/interpreter/DeviceTables.h"
 #include "ui/options/CDataExchange.h"
 
@@ -19,6 +20,7 @@ COFRasterPage::COFRasterPage(int templateId, int iconId, const QString &heading,
 
 bool COFRasterPage::DoDataExchange(CDataExchange &dx)
 {
+    // The renderer's own limits: a resolution accepted here is one the conversion accepts.
     return dx.Text(m_resolutionBox, resolution) &&
-           dx.MinMax(m_resolutionBox, resolution, MinResolution, MaxResolution);
+           dx.MinMax(m_resolutionBox, resolution, LowestResolution, HighestResolution);
 }

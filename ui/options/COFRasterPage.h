@@ -12,9 +12,6 @@ class COFRasterPage : public COFormatPage
     Q_OBJECT
 
 public:
-    static constexpr qint32 MinResolution = 0;
-    static constexpr qint32 MaxResolution = 10000;
-
     // Dots per inch, moved to and from edit box 1004.
     qint32 resolution = 0;
 

@@ -17,6 +17,7 @@ struct SlidemkRun
 
 QString slidemkPath();
 QProcessEnvironment slidemkEnvironment();
+// `extra` adds to the environment. A run that crashes or outlives `timeoutSeconds` is `crashed`.
 SlidemkRun runSlidemk(const QStringList &arguments, int timeoutSeconds = 300,
                       const QProcessEnvironment &extra = {});
 
@@ -26,14 +27,3 @@ QString sampleDeck();
 QString freshOutputFolder(const QString &name);
 // Every file under `folder`, hidden ones included, as paths relative to it, sorted.
 QStringList filesUnder(const QString &folder);
-
-// Facts about an image file that the tests check.
-struct ImageFacts
-{
-    QByteArray format; // "png", "jpeg", "tiff", "bmp", "pcx", "ps", "eps", or empty
-    int width = 0;     // pixels, where the format says so cheaply (PNG, BMP, PCX, TIFF)
-    int height = 0;
-    int pages = 0;          // TIFF directories; 1 for the others
-    bool greyscale = false; // a PNG of grey pixels only (colour type 0 or 4)
-};
-ImageFacts readImageFacts(const QString &path);
