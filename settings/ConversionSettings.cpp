@@ -91,6 +91,22 @@ void ReadFolderValue(const RegistryKey *key)
         ConversionSettings().strFolder = value.toText();
 }
 
+// Puts every field but "bNotFirstRun" into `key` and writes the file once.
+void writeFields(RegistryKey *key)
+{
+    if (!key)
+        return;
+    const ConversionSettingsRecord &s = ConversionSettings();
+    WriteBoolValue(key, u"nConvertArea"_s, s.nConvertArea);
+    WriteBoolValue(key, u"bExplorer"_s, s.bExplorer);
+    WriteBoolValue(key, u"bSeparate"_s, s.bSeparate);
+    WriteBoolValue(key, u"bSmoothEdges"_s, s.bSmoothEdges);
+    key->setValue(u"strFolder"_s, Value::fromString(s.strFolder));
+    for (const DwordField &entry : dwordFields)
+        key->setValue(name(entry.name), Value::fromDword(static_cast<quint32>(s.*entry.field)));
+    key->close();
+}
+
 } // namespace
 
 ConversionSettingsRecord &ConversionSettings()
@@ -121,10 +137,11 @@ void LoadSettings()
 {
     std::unique_ptr<RegistryKey> key = openSettingsKey();
     if (!ReadBoolValue(key.get(), u"bNotFirstRun"_s)) {
-        WriteBoolValue(key.get(), u"bNotFirstRun"_s, 1);
-        key.reset();
+        // The marker and the defaults reach the file in one write: a run started at the same
+        // moment must never find the marker without the values, which would leave its fields 0.
         SetDefaultSettings();
-        SaveSettings();
+        WriteBoolValue(key.get(), u"bNotFirstRun"_s, 1);
+        writeFields(key.get());
         return;
     }
     ConversionSettingsRecord &s = ConversionSettings();
@@ -143,16 +160,5 @@ void LoadSettings()
 
 void SaveSettings()
 {
-    std::unique_ptr<RegistryKey> key = openSettingsKey();
-    if (!key)
-        return;
-    const ConversionSettingsRecord &s = ConversionSettings();
-    WriteBoolValue(key.get(), u"nConvertArea"_s, s.nConvertArea);
-    WriteBoolValue(key.get(), u"bExplorer"_s, s.bExplorer);
-    WriteBoolValue(key.get(), u"bSeparate"_s, s.bSeparate);
-    WriteBoolValue(key.get(), u"bSmoothEdges"_s, s.bSmoothEdges);
-    key->setValue(u"strFolder"_s, Value::fromString(s.strFolder));
-    for (const DwordField &entry : dwordFields)
-        key->setValue(name(entry.name), Value::fromDword(static_cast<quint32>(s.*entry.field)));
-    key->close();
+    writeFields(openSettingsKey().get());
 }

@@ -86,10 +86,10 @@ public:
 
     bool start(const QString &hostKey, const QString &authorizedKeys, QString *error)
     {
-        for (const QString &folder : {home(), temporaryFolder(), m_root + u"/config"_s,
-                                      m_root + u"/cache"_s, m_root + u"/state"_s})
+        for (const QString &folder :
+             QStringList{home(), temporaryFolder(), m_root + u"/config"_s, m_root + u"/cache"_s,
+                         m_root + u"/state"_s, m_root + u"/runtime"_s})
             QDir().mkpath(folder);
-        QDir().mkpath(m_root + u"/runtime"_s);
         QFile::setPermissions(m_root + u"/runtime"_s, QFileDevice::ReadOwner |
                                                           QFileDevice::WriteOwner |
                                                           QFileDevice::ExeOwner);
