@@ -95,6 +95,12 @@ public:
                                                           QFileDevice::ExeOwner);
         m_port = freePort(m_address);
         const QString binFolder = QFileInfo(slidemkPath()).absolutePath();
+        // A sanitised build's slidemk needs the sanitisers' options, which sshd does not pass on.
+        QString sanitizerOptions;
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (qEnvironmentVariableIsSet(name))
+                sanitizerOptions +=
+                    u' ' + QLatin1StringView(name) + u'=' + qEnvironmentVariable(name);
         const QString config =
             u"ListenAddress %1:%2\n"
             "HostKey %3\n"
@@ -107,10 +113,11 @@ public:
             // The test's folders sit below the shared temporary folder, which is open to all.
             "StrictModes no\n"
             "SetEnv HOME=%5/home TMPDIR=%5/tmp XDG_CONFIG_HOME=%5/config XDG_CACHE_HOME=%5/cache "
-            "XDG_STATE_HOME=%5/state XDG_RUNTIME_DIR=%5/runtime PATH=%6:/usr/bin:/bin\n"
+            "XDG_STATE_HOME=%5/state XDG_RUNTIME_DIR=%5/runtime PATH=%6:/usr/bin:/bin%7\n"
             // sshd starts sessions in the account's home; a machine of its own starts in its own.
             "ForceCommand cd \"$HOME\" && exec \"$SHELL\" -c \"$SSH_ORIGINAL_COMMAND\"\n"_s.arg(
-                m_address, QString::number(m_port), hostKey, authorizedKeys, m_root, binFolder);
+                m_address, QString::number(m_port), hostKey, authorizedKeys, m_root, binFolder,
+                sanitizerOptions);
         testsupport::writeFile(m_daemonFiles + u"-sshd_config"_s, config.toUtf8());
 
         m_sshd.setProgram(u"/usr/sbin/sshd"_s);
