@@ -311,19 +311,20 @@ TEST(ManyMachinesTest, ParallelOverSshBringsEveryDeckBackWholeAfterAKilledJob)
         EXPECT_EQ(facts.pages, deck.pages) << qPrintable(tif);
     }
     expected.sort();
-    EXPECT_EQ(QDir(local + u"/decks"_s)
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                             QDir::Name),
-              expected);
+    EXPECT_EQ(
+        listed(QDir(local + u"/decks"_s)
+                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                              QDir::Name)),
+        listed(expected));
 
     // The machines keep nothing of the jobs: no work folder, no run folder, no office.
     for (const LoopbackHost *host : {&first, &second}) {
         SCOPED_TRACE(qPrintable(host->name()));
-        EXPECT_EQ(
-            QDir(host->home())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            QStringList());
-        EXPECT_EQ(temporaryLitter(host->temporaryFolder()), QStringList());
+        EXPECT_EQ(listed(QDir(host->home())
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot)),
+                  "");
+        EXPECT_EQ(listed(temporaryLitter(host->temporaryFolder())), "");
     }
     EXPECT_EQ(processesMentioning(machines + u'/'), QList<qint64>());
 }

@@ -65,6 +65,11 @@ QStringList temporaryLitter(const QString &temporaryFolder)
     return litter;
 }
 
+std::string listed(const QStringList &names)
+{
+    return names.join(u'\n').toStdString();
+}
+
 QStringList hiddenEntries(const QString &folder)
 {
     QStringList hidden;

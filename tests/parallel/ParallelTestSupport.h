@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 namespace paralleltest {
@@ -23,6 +24,9 @@ double meanGreyDifference(const QString &first, const QString &second);
 // empty. Empty folders that the program keeps (its private folder, the office's root) are not
 // litter.
 QStringList temporaryLitter(const QString &temporaryFolder);
+
+// The names one per line, so that a failed comparison reads as a listing.
+std::string listed(const QStringList &names);
 
 // The hidden entries (names starting with '.') anywhere below `folder`.
 QStringList hiddenEntries(const QString &folder);

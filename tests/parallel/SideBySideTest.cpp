@@ -29,8 +29,8 @@ QStringList logLines()
 // staging file beside the outputs, no office.
 void expectNothingLeftBehind(const QString &outputFolder)
 {
-    EXPECT_EQ(temporaryLitter(QDir::tempPath()), QStringList());
-    EXPECT_EQ(hiddenEntries(outputFolder), QStringList());
+    EXPECT_EQ(listed(temporaryLitter(QDir::tempPath())), "");
+    EXPECT_EQ(listed(hiddenEntries(outputFolder)), "");
     EXPECT_EQ(processesMentioning(testsupport::sandboxRoot()), QList<qint64>());
 }
 
