@@ -306,8 +306,8 @@ TEST(ManyMachinesTest, ParallelOverSshBringsEveryDeckBackWholeAfterAKilledJob)
     for (const Deck &deck : farmDecks) {
         const QString tif = QFileInfo(deck.name).completeBaseName() + u".tif"_s;
         expected << deck.name << tif;
-        const ImageFacts facts = readImageFacts(local + u"/decks/"_s + tif);
-        EXPECT_EQ(facts.format, "tiff") << qPrintable(tif);
+        const ImageFacts facts = readImageFactsOf(local + u"/decks/"_s + tif);
+        EXPECT_EQ(facts.kind, "tiff") << qPrintable(tif);
         EXPECT_EQ(facts.pages, deck.pages) << qPrintable(tif);
     }
     expected.sort();

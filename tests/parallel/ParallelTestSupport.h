@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tests/app/SlidemkProcess.h"
+#include "tests/support/ImageFacts.h"
+#include "tests/support/SlidemkProcess.h"
 
 #include <QString>
 #include <QStringList>
