@@ -2,9 +2,7 @@
 
 #include <QDate>
 
+// The daily log, dated once at start: a run past midnight keeps its day's file.
 CommandLineHost::CommandLineHost()
-{
-    // The daily log, dated once at start: a run past midnight keeps its day's file.
-    m_log.SwitchLog(
-        CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate()));
-}
+    : m_log(CConversionLog::DailyLogPath(CConversionLog::LogFolder(), QDate::currentDate()), false)
+{}

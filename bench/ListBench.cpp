@@ -19,6 +19,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/ConversionStop.h"
 #include "engine/ListConversion.h"
+#include "platform/UserPrompt.h"
 #include "platform/office/OfficeBridge.h"
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
@@ -35,6 +36,18 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The driver stands for a user who agrees to replace what an earlier round wrote: the window
+// would ask, and the rounds of a benchmark write the same pictures again.
+class AgreeingPrompt : public platform::UserPrompt
+{
+public:
+    platform::PromptAnswer ask(const platform::PromptRequest &request) override
+    {
+        return request.buttons == platform::PromptButtons::YesNo ? platform::PromptAnswer::Yes
+                                                                 : platform::PromptAnswer::Ok;
+    }
+};
 
 qsizetype countEntries(const QString &folder)
 {
@@ -177,6 +190,8 @@ int main(int argc, char **argv)
           &settings.PNGnResolution, &settings.PCXnResolution})
         *field = resolution;
     RegisterOfficeBridge();
+    AgreeingPrompt agreeing;
+    platform::installUserPrompt(&agreeing);
 
     ConversionList list;
     for (const QString &deck : decks)

@@ -12,10 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString runFolderPattern()
+std::unique_ptr<QTemporaryDir> makeRunFolder()
 {
     const QString folder = platform::runTempFolder();
-    return folder.isEmpty() ? QString() : folder + u"conversions-XXXXXX"_s;
+    if (folder.isEmpty())
+        return nullptr;
+    auto made = std::make_unique<QTemporaryDir>(folder + u"conversions-XXXXXX"_s);
+    return made->isValid() ? std::move(made) : nullptr;
 }
 
 } // namespace
@@ -23,7 +26,7 @@ QString runFolderPattern()
 ConversionRun::ConversionRun(ConversionHost &host, ConversionStop &stop)
     : m_host(host)
     , m_stop(stop)
-    , m_folder(runFolderPattern())
+    , m_folder(makeRunFolder())
     , m_queue(host)
 {
     // The office's call under way is abandoned at once; the interpreter's processes see the flag.
@@ -42,7 +45,7 @@ bool ConversionRun::prepare()
     if (m_prepared)
         return true;
     // Never a fixed name in a shared folder: without the private folder nothing is printed.
-    if (!m_folder.isValid()) {
+    if (!m_folder) {
         m_host.noteFailure(u"the private temporary folder cannot be used: "_s +
                            platform::privateTempFolderProblem());
         return false;
@@ -56,7 +59,7 @@ bool ConversionRun::prepare()
 std::unique_ptr<Conversion> ConversionRun::newConversion(const ConversionRequest &request)
 {
     const QString printFile =
-        m_folder.isValid() ? m_folder.filePath(u"print-%1.pdf"_s.arg(++m_printFiles)) : QString();
+        m_folder ? m_folder->filePath(u"print-%1.pdf"_s.arg(++m_printFiles)) : QString();
     return std::make_unique<Conversion>(request, m_stop, printFile);
 }
 

@@ -37,7 +37,8 @@ public:
 private:
     ConversionHost &m_host;
     ConversionStop &m_stop;
-    QTemporaryDir m_folder;
+    // Null when the private temporary folder cannot be used: no shared folder is used instead.
+    std::unique_ptr<QTemporaryDir> m_folder;
     bool m_prepared = false;
     int m_printFiles = 0;
     ConversionQueue m_queue;

@@ -99,6 +99,13 @@ CConversionLog::CConversionLog(Clock clock)
     OpenLog(u"demo.log"_s);
 }
 
+CConversionLog::CConversionLog(const QString &path, bool sessionTrailer, Clock clock)
+    : m_clock(std::move(clock))
+    , m_sessionTrailer(sessionTrailer)
+{
+    OpenLog(path);
+}
+
 CConversionLog::~CConversionLog()
 {
     CloseLog();
@@ -158,7 +165,8 @@ void CConversionLog::CloseLog()
 {
     if (m_fd < 0)
         return;
-    writeWhole(m_fd, withCrLf(LogTrailer));
+    if (m_sessionTrailer)
+        writeWhole(m_fd, withCrLf(LogTrailer));
     ::close(m_fd);
     m_fd = -1;
 }

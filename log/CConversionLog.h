@@ -19,6 +19,11 @@ public:
 
     // Opens "demo.log" in the log folder.
     explicit CConversionLog(Clock clock = &QDateTime::currentDateTime);
+    // Opens `path`; without `sessionTrailer` the log closes without the trailer. A command-line
+    // run adds its lines to the day's file among those of other runs, and has no session of its
+    // own to end there.
+    CConversionLog(const QString &path, bool sessionTrailer,
+                   Clock clock = &QDateTime::currentDateTime);
     ~CConversionLog();
     CConversionLog(const CConversionLog &) = delete;
     CConversionLog &operator=(const CConversionLog &) = delete;
@@ -53,6 +58,7 @@ private:
     static QByteArray record(const QDateTime &time, const QString &message);
 
     Clock m_clock;
+    bool m_sessionTrailer = true;
     int m_fd = -1;
     std::mutex m_lock;
     QString m_requestedPath;

@@ -22,6 +22,25 @@ QString cannotWriteText(const QString &path, int error)
     return u"%1 cannot be written: %2"_s.arg(path, reason);
 }
 
+bool folderIsFull(const QString &folder)
+{
+    QByteArray name = QFile::encodeName(folder + u"/.space-XXXXXX"_s);
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return errno == ENOSPC || errno == EDQUOT;
+    const QByteArray block(64 * 1024, '\0');
+    ssize_t written;
+    do
+        written = ::write(fd, block.constData(), static_cast<size_t>(block.size()));
+    while (written < 0 && errno == EINTR);
+    int failure = written < 0 ? errno : written < block.size() ? ENOSPC : 0;
+    if (failure == 0 && ::fsync(fd) != 0)
+        failure = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return failure == ENOSPC || failure == EDQUOT;
+}
+
 bool syncFolderOf(const QString &path, QString *error)
 {
     const QString folder = QFileInfo(path).absolutePath();

@@ -47,6 +47,10 @@ private:
 // for a full disk or quota.
 QString cannotWriteText(const QString &path, int error);
 
+// Whether `folder` takes no more data: a small file is written and synced there, so a full disk
+// and a used-up quota both count. Called after a failure, whose files may have filled the disk.
+bool folderIsFull(const QString &folder);
+
 // Syncs the folder that holds `path`, so that a rename into it survives a power loss. False, with
 // `error` set when given, when the disk could not take it.
 bool syncFolderOf(const QString &path, QString *error);

@@ -64,31 +64,10 @@ QString numbered(const QString &prefix, int number, const QString &extension)
     return prefix + u"%1"_s.arg(number, 4, 10, QLatin1Char('0')) + extension;
 }
 
-// Whether `folder` takes no more data: a small file is written and synced there. The files of the
-// failed run are still in place, so a disk that it filled is full still.
-bool folderIsFull(const QString &folder)
-{
-    QByteArray name = QFile::encodeName(folder + u"/.space-XXXXXX"_s);
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return errno == ENOSPC || errno == EDQUOT;
-    const QByteArray block(64 * 1024, '\0');
-    ssize_t written;
-    do
-        written = ::write(fd, block.constData(), static_cast<size_t>(block.size()));
-    while (written < 0 && errno == EINTR);
-    int failure = written < 0 ? errno : written < block.size() ? ENOSPC : 0;
-    if (failure == 0 && fsync(fd) != 0)
-        failure = errno;
-    ::close(fd);
-    ::unlink(name.constData());
-    return failure == ENOSPC || failure == EDQUOT;
-}
-
 // Why a run failed, in words: a full disk says so, other codes keep their names.
 QString runFailureText(int code, const QString &staging)
 {
-    if (folderIsFull(staging))
+    if (platform::folderIsFull(staging))
         return platform::cannotWriteText(QFileInfo(staging).absolutePath(), ENOSPC);
     return u"Ghostscript could not render the printed file: error %1."_s.arg(describeResult(code));
 }

@@ -1,5 +1,7 @@
 #include "platform/office/OfficeConnection.h"
 
+#include "platform/ReplacingFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -182,18 +184,18 @@ private:
 // write error of its own ("Class:Write" in its message), which it gives for other failures too,
 // and it removes what it wrote, which frees some room again. So a write error counts as a full
 // disk when the export folder's file system has less room left than the deck takes, which its
-// PDF would need at least; any failure counts when next to no room is left.
+// PDF would need at least; any failure counts when the folder takes no more data.
 bool isDiskFullFailure(const QString &officeMessage, const QString &folder, const QString &deck)
 {
-    constexpr qint64 NextToNothing = 1024 * 1024;
+    if (platform::folderIsFull(folder))
+        return true;
     struct statvfs space
     {
     };
     if (::statvfs(QFile::encodeName(folder).constData(), &space) != 0)
         return false;
     const qint64 room = qint64(space.f_bavail) * qint64(space.f_frsize);
-    return room < NextToNothing ||
-           (officeMessage.contains(u"Class:Write"_s) && room < QFileInfo(deck).size());
+    return officeMessage.contains(u"Class:Write"_s) && room < QFileInfo(deck).size();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "platform/office/OfficeInstance.h"
 
+#include "platform/ReplacingFile.h"
 #include "platform/office/PowerPointAutomation.h"
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 
@@ -174,7 +176,10 @@ bool OfficeInstance::startOffice(int limitSeconds, QString *error)
             m_workspace->offerProfileAsSeed();
             continue;
         }
-        *error = endedAtStartText();
+        // An office that finds no room for its files ends at once, with its own code and no word.
+        *error = platform::folderIsFull(m_workspace->workFolder())
+                     ? platform::cannotWriteText(m_workspace->workFolder(), ENOSPC)
+                     : endedAtStartText();
         return false;
     }
     if (m_endReason == EndReason::NotResponding)
