@@ -18,16 +18,7 @@ namespace {
 
 QString freshFolder(const QString &name)
 {
-    const QString folder = testsupport::sandboxRoot() + u'/' + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return testsupport::freshFolder(testsupport::sandboxRoot() + u'/' + name);
 }
 
 // A link at the target is replaced by the new file; what it pointed to stays as it was.
@@ -44,7 +35,7 @@ TEST(ReplacingFileTest, ReplacesALinkInsteadOfWritingThroughIt)
     EXPECT_FALSE(QFileInfo(target).isSymLink());
     EXPECT_EQ(testsupport::readFile(target), "new");
     EXPECT_EQ(testsupport::readFile(victim), "victim");
-    EXPECT_EQ(namesIn(folder), QStringList{u"out.png"_s});
+    EXPECT_EQ(testsupport::entriesIn(folder), QStringList{u"out.png"_s});
 }
 
 // A write the file system refuses part-way (here the file size limit, as a full disk would)
@@ -70,7 +61,7 @@ TEST(ReplacingFileTest, FailedWriteKeepsTheOldFile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(testsupport::readFile(target), "old values");
-    EXPECT_EQ(namesIn(folder), QStringList{u"user.reg"_s});
+    EXPECT_EQ(testsupport::entriesIn(folder), QStringList{u"user.reg"_s});
 }
 
 // A target name of 252 characters leaves no room for a name built from it; the new file's side
@@ -95,12 +86,12 @@ TEST(ReplacingFileTest, LongTargetNamesAndKilledWritersLeaveNothingBehind)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const QStringList left = namesIn(folder);
+    const QStringList left = testsupport::entriesIn(folder);
     ASSERT_EQ(left.size(), 2);
     EXPECT_TRUE(platform::isSideName(left.first())) << qPrintable(left.first());
 
     EXPECT_EQ(platform::removeAbandonedSideFiles(folder), 1);
-    EXPECT_EQ(namesIn(folder), QStringList{name});
+    EXPECT_EQ(testsupport::entriesIn(folder), QStringList{name});
     EXPECT_EQ(testsupport::readFile(target), "whole");
 }
 

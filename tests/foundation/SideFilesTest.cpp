@@ -19,16 +19,7 @@ namespace {
 
 QString freshFolder(const QString &name)
 {
-    const QString folder = testsupport::sandboxRoot() + u'/' + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return testsupport::freshFolder(testsupport::sandboxRoot() + u'/' + name);
 }
 
 // A child that makes a side name, sends it over a pipe and lives until it is killed: an owner
@@ -117,7 +108,7 @@ TEST(SideFilesTest, RemovesOnlyWhatNoLiveProcessOwns)
     EXPECT_EQ(platform::removeAbandonedSideFiles(folder), 2);
     QStringList expected{other.sideName, mine, u".k.tif.bn397scd"_s, u"deck.png"_s};
     expected.sort();
-    EXPECT_EQ(namesIn(folder), expected);
+    EXPECT_EQ(testsupport::entriesIn(folder), expected);
     EXPECT_EQ(testsupport::readFile(outside + u"/keep.png"_s), "keep");
 
     other.end();

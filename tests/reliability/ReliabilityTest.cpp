@@ -166,16 +166,7 @@ bool wholePng(const QString &path)
 
 QString freshFolder(const QString &name)
 {
-    const QString folder = outputFolder() + u'/' + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QStringList fileNames(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return testsupport::freshFolder(outputFolder() + u'/' + name);
 }
 
 QStringList folderListing(const QString &folder)
@@ -432,7 +423,8 @@ TEST(ReliabilityTest, SettingsSaveOnAFullDiskKeepsTheOldFile)
     EXPECT_EQ(testsupport::readFile(folder + u"/user.reg"_s), saved);
     LoadSettings();
     EXPECT_EQ(ConversionSettings().JPGnQuanlity, 42);
-    EXPECT_EQ(fileNames(folder), (QStringList{u"filler"_s, u"user.reg"_s, u"user.reg.lock"_s}));
+    EXPECT_EQ(testsupport::entriesIn(folder),
+              (QStringList{u"filler"_s, u"user.reg"_s, u"user.reg.lock"_s}));
     umount2(qPrintable(folder), MNT_DETACH);
 }
 
@@ -470,7 +462,7 @@ TEST(ReliabilityTest, DeckWithoutSlidesIsRefused)
     EXPECT_EQ(run.exitCode, 254);
     EXPECT_TRUE(errorText(run).contains(u"the presentation has no slides"_s))
         << qPrintable(errorText(run));
-    EXPECT_EQ(fileNames(folder), QStringList());
+    EXPECT_EQ(testsupport::entriesIn(folder), QStringList());
 }
 
 namespace {
@@ -570,7 +562,7 @@ TEST_P(ReplaceOrRefuseTest, EndsWithItsCodeAndReasonAndLeavesTheFolderRight)
     if (IsSkipped() || HasFatalFailure())
         return;
     const QStringList before = folderListing(m_folder);
-    const QStringList namesBefore = fileNames(m_folder);
+    const QStringList namesBefore = testsupport::entriesIn(m_folder);
     const QString output = m_folder + u'/' + c.output;
 
     const SlidemkRun run = runSlidemk(c.options + QStringList{u"-i"_s, deckOf(c), u"-o"_s, output});
@@ -591,10 +583,10 @@ TEST_P(ReplaceOrRefuseTest, EndsWithItsCodeAndReasonAndLeavesTheFolderRight)
         break;
     case Outcome::ReplacedWhole:
         EXPECT_TRUE(wholePng(output));
-        EXPECT_EQ(fileNames(m_folder), (QStringList{c.output, u"keep.txt"_s}));
+        EXPECT_EQ(testsupport::entriesIn(m_folder), (QStringList{c.output, u"keep.txt"_s}));
         break;
     case Outcome::NothingCutShort:
-        for (const QString &name : fileNames(m_folder)) {
+        for (const QString &name : testsupport::entriesIn(m_folder)) {
             EXPECT_TRUE(namesBefore.contains(name) || wholePng(m_folder + u'/' + name))
                 << qPrintable(name);
         }
@@ -718,6 +710,6 @@ TEST(ReliabilityTest, FullTemporaryFolderFailsWithAReason)
     EXPECT_TRUE(errorText(run).startsWith(u"slidemk: "_s) &&
                 errorText(run).contains(u"the disk is full"_s))
         << qPrintable(errorText(run));
-    EXPECT_EQ(fileNames(out), QStringList());
+    EXPECT_EQ(testsupport::entriesIn(out), QStringList());
     umount2(qPrintable(temp), MNT_DETACH);
 }

@@ -51,10 +51,7 @@ QString sampleDeck()
 
 QString freshOutputFolder(const QString &name)
 {
-    const QString folder = testsupport::sandboxRoot() + u"/out-"_s + name + u'/';
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
+    return testsupport::freshFolder(testsupport::sandboxRoot() + u"/out-"_s + name + u'/');
 }
 
 QStringList filesUnder(const QString &folder)

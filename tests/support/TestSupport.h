@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <mutex>
 
@@ -15,6 +16,10 @@ namespace testsupport {
 // has folders of its own.
 void prepareSandbox(const QString &root);
 QString sandboxRoot();
+// Makes `path` an empty folder, removing what it held, and gives it back.
+QString freshFolder(const QString &path);
+// The names in `folder`, hidden ones and folders included, sorted.
+QStringList entriesIn(const QString &folder);
 
 // The shared corpus of real presentations, or an empty text where this checkout has none.
 QString corpusDir();
