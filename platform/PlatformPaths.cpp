@@ -140,9 +140,10 @@ struct PrivateTempChoice
     QString note;    // why the usual folder is not the one used
 };
 
-// Ghostscript takes no argument longer than 2047 bytes, and the names of a run's files reach it
-// inside arguments, the stop file's as a hex string of two characters a byte beside a line of
-// PostScript. A temporary folder of more than this many bytes cannot serve a conversion.
+// A run keeps its files several folders deep below the temporary folder, and the office takes its
+// profile's place as a URL, where a byte may take three characters. A folder longer than this
+// brings those names near the system's limit for a path, so it is refused by name at once
+// instead of failing later in words no one can read.
 constexpr qsizetype MaxTempFolderBytes = 768;
 
 PrivateTempChoice choosePrivateTempFolder()
