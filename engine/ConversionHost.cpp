@@ -29,6 +29,11 @@ QStringList ConversionHost::renderPrintFile(const RenderJob &job, QString *error
     return RenderPrintFile(chosen, error);
 }
 
+void ConversionHost::prepareRender(const ConversionStop *stop)
+{
+    PdfInterpreterChoice::processChoice().choose(stop);
+}
+
 void ConversionHost::stopWorkUnderWay()
 {
     const std::lock_guard lock(m_stopMutex);

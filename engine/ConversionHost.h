@@ -43,6 +43,9 @@ public:
     // `error` in words for the user. A run calls it on a thread of its own while the office
     // prints the next presentation, so it leaves the host's state alone.
     virtual QStringList renderPrintFile(const RenderJob &job, QString *error);
+    // Settles what every render needs before the first one (which PDF interpreter draws right),
+    // so that a run can do it while the office starts and prints. Any thread; `stop` ends it.
+    virtual void prepareRender(const ConversionStop *stop);
 
     // Ends the work under way (a list or a batch) at once, from any thread: the progress
     // dialog's Stop, the end of the window and a signal come here. Nothing while none runs.

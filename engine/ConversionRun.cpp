@@ -50,6 +50,10 @@ bool ConversionRun::prepare()
                            platform::privateTempFolderProblem());
         return false;
     }
+    if (!m_renderPrepared.valid()) {
+        m_renderPrepared =
+            std::async(std::launch::async, [this] { m_host.prepareRender(&m_stop); });
+    }
     m_prepared = PrepareConversion(m_host);
     if (!m_prepared && m_host.lastFailure().isEmpty())
         m_host.noteFailure(u"the conversion tools are not ready (see the message above)"_s);
@@ -70,4 +74,6 @@ void ConversionRun::end()
         m_prepared = false;
     }
     m_queue.finish();
+    if (m_renderPrepared.valid())
+        m_renderPrepared.wait();
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <future>
 #include <memory>
 
 class Conversion;
@@ -22,7 +23,8 @@ public:
     ConversionRun(const ConversionRun &) = delete;
     ConversionRun &operator=(const ConversionRun &) = delete;
 
-    // Starts the office unless it runs already. False when the conversion cannot start (no
+    // Starts the office unless it runs already, and meanwhile, on a thread, settles what the
+    // render needs (ConversionHost::prepareRender). False when the conversion cannot start (no
     // interpreter, no printer, no office, no private folder); the reason is noted on the host.
     bool prepare();
 
@@ -31,7 +33,8 @@ public:
 
     ConversionQueue &queue() { return m_queue; }
 
-    // Quits the office while the last conversion is drawn, then waits for it.
+    // Quits the office while the last conversion is drawn, then waits for it and for the
+    // render's preparation.
     void end();
 
 private:
@@ -42,4 +45,5 @@ private:
     bool m_prepared = false;
     int m_printFiles = 0;
     ConversionQueue m_queue;
+    std::future<void> m_renderPrepared;
 };

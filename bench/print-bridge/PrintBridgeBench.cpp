@@ -1,9 +1,11 @@
 // Times printing presentations through the office bridge, as a conversion does: once with a
 // freshly started office (cold) and again with the same office (warm).
 //
-//   print_bridge_bench DECK...
+//   print_bridge_bench [--pages FIRST-LAST] DECK...
 //
-// Prints one line per measurement: "<cold|warm> <seconds> <pages> <deck>".
+// Prints one line per measurement: "<cold|warm> <seconds> <pages> <deck>". With --pages only
+// those slides are printed; the deck is opened and closed all the same, so a print of one slide
+// against the whole deck tells the office's loading from its export.
 
 #include "engine/ConversionHost.h"
 #include "engine/printing/PowerPointPrinting.h"
@@ -38,10 +40,20 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList decks;
-    for (const QString &argument : app.arguments().mid(1))
-        decks.append(QFileInfo(argument).absoluteFilePath());
+    int firstPage = 0;
+    int lastPage = 0;
+    const QStringList arguments = app.arguments().mid(1);
+    for (qsizetype at = 0; at < arguments.size(); ++at) {
+        if (arguments[at] == u"--pages"_s && at + 1 < arguments.size()) {
+            const QStringList range = arguments[++at].split(u'-');
+            firstPage = range.value(0).toInt();
+            lastPage = range.value(1).toInt();
+        } else {
+            decks.append(QFileInfo(arguments[at]).absoluteFilePath());
+        }
+    }
     if (decks.isEmpty()) {
-        std::fputs("usage: print_bridge_bench DECK...\n", stderr);
+        std::fputs("usage: print_bridge_bench [--pages FIRST-LAST] DECK...\n", stderr);
         return 2;
     }
     RegisterOfficeBridge();
@@ -61,8 +73,8 @@ int main(int argc, char **argv)
                 clock.restart();
             QFile::remove(output);
             host.clearFailure();
-            const bool printed =
-                PrintToPdf(host, deck, 0, 100000, output) && WaitForPrintFile(output, 1000);
+            const bool printed = PrintToPdf(host, deck, firstPage, lastPage, output) &&
+                                 WaitForPrintFile(output, 1000);
             const double seconds = double(clock.nsecsElapsed()) / 1e9;
             if (!printed) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(deck), qPrintable(host.lastFailure()));

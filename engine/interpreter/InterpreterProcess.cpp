@@ -277,11 +277,15 @@ QList<InterpreterRunResult> RunInterpreterProcesses(const CAPI &interpreter,
             if (child.pipe >= 0)
                 watched.push_back({child.pipe, POLLIN, 0});
         }
-        poll(watched.data(), watched.size(), stopCheckMilliseconds);
+        // A child closes its end of the pipe only by ending: once every pipe is closed, the
+        // children are waited for at once rather than at the next check.
+        const int reapFlags = watched.empty() ? 0 : WNOHANG;
+        if (!watched.empty())
+            poll(watched.data(), watched.size(), stopCheckMilliseconds);
         bool allReaped = true;
         for (Child &child : children) {
             readFrom(child, pageDone);
-            reap(child, WNOHANG, pageDone);
+            reap(child, reapFlags, pageDone);
             allReaped = allReaped && child.reaped;
         }
         if (allReaped)
