@@ -7,8 +7,8 @@
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
-#include "tests/mainwindow/FakePowerPoint.h"
 #include "tests/mainwindow/WindowTestSupport.h"
+#include "tests/support/FakePowerPoint.h"
 #include "tests/support/TestSupport.h"
 #include "ui/main/CToolbarListDlg.h"
 #include "ui/main/CWorkProgressDlg.h"
@@ -33,6 +33,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace mainwindowtest;
+using testsupport::FakePowerPoint;
 
 namespace {
 
