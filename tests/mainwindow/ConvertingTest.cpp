@@ -7,8 +7,8 @@
 #include "settings/ConversionSettings.h"
 #include "settings/OutputFormat.h"
 #include "shell/FolderHelpers.h"
-#include "tests/mainwindow/FakePowerPoint.h"
 #include "tests/mainwindow/WindowTestSupport.h"
+#include "tests/support/FakePowerPoint.h"
 #include "tests/support/TestSupport.h"
 #include "ui/main/CToolbarListDlg.h"
 #include "ui/main/CWorkProgressDlg.h"
@@ -25,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -33,6 +32,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace mainwindowtest;
+using testsupport::FakePowerPoint;
 
 namespace {
 
@@ -222,22 +222,25 @@ TEST_F(Converting, TheOfficePrintsTheNextEntryWhileTheOneBeforeRendersAndResults
 
 TEST_F(Converting, ADeckNamedLikeTheOneRenderingIsAskedAboutItsOutput)
 {
-    // Two decks of one name, converted into one folder: the second one's question whether to
-    // replace the output comes after the first one has written it.
+    // Two decks of one name, converted into one folder: the office takes up the second one only
+    // once the first one's picture is written, so the question whether to replace it comes up.
     ConversionSettings().nFolder = 1;
     ConversionSettings().strFolder = folder + u"/out"_s;
     touch(folder + u"/other/a.ppt"_s);
     FakeEngineWindow window;
     window.add(deck(u"a.ppt"_s));
     window.add(folder + u"/other/a.ppt"_s);
-    window.whileRendering = [](int) {
-        QThread::msleep(300);
+    QStringList openedWhileRendering;
+    window.whileRendering = [&](int) {
+        openedWhileRendering = office.openedPaths();
         return true;
     };
     BoxAnswerer boxes({QMessageBox::No});
 
     window.convert();
 
+    EXPECT_EQ(openedWhileRendering, QStringList{deck(u"a.ppt"_s)});
+    EXPECT_EQ(office.openedPaths(), (QStringList{deck(u"a.ppt"_s), folder + u"/other/a.ppt"_s}));
     ASSERT_EQ(boxes.texts().size(), 2);
     EXPECT_EQ(boxes.texts()[0], u"Do you want to replace the file: "_s + folder + u"/out/a.png"_s);
     EXPECT_EQ(window.statuses(), (QStringList{u"Completed"_s, u"Ready"_s}));

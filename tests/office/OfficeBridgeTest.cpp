@@ -18,9 +18,14 @@
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +99,32 @@ QStringList leftovers(qint64 pid = ::getpid())
          QDir(platform::office::OfficeWorkspace::rootFolder()).entryList({pattern}, QDir::Dirs))
         found.append(u"folder "_s + folder);
     return found;
+}
+
+// What this process has sent its office that the office has not read yet, in bytes of kernel
+// memory: the sockets of ours whose other end is an office's pipe, and what waits on each of them.
+// While the office is stopped, a call to it stays there.
+int unreadByTheOffice()
+{
+    int unread = 0;
+    const QByteArray mark = ownMark().toUtf8();
+    for (const QString &entry :
+         QDir(u"/proc/self/fd"_s)
+             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int fd = entry.toInt(&number);
+        sockaddr_un peer{};
+        socklen_t length = sizeof peer;
+        if (!number || ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0 ||
+            peer.sun_family != AF_UNIX)
+            continue;
+        const QByteArray path(peer.sun_path,
+                              qsizetype(::strnlen(peer.sun_path, sizeof peer.sun_path)));
+        int waiting = 0;
+        if (path.contains(mark) && ::ioctl(fd, SIOCOUTQ, &waiting) == 0)
+            unread += waiting;
+    }
+    return unread;
 }
 
 // What poppler's pdfinfo tells of a printed file: whether it is a whole PDF, its pages and the
@@ -347,11 +378,16 @@ TEST_F(OfficeBridgeTest, AnOfficeThatDiesOrIsAbandonedFailsItsJobAndTheNextJobSu
         ASSERT_GT(stuck, 0);
         // A stopped office holds the job in its first call until something ends it.
         ::kill(static_cast<pid_t>(stuck), SIGSTOP);
+        const int before = unreadByTheOffice();
         bool printed = true;
         QString reason;
         std::unique_ptr<QThread> worker = printInBackground(deck, &printed, &reason);
-        // The job holds until something ends the office; CTest's limit bounds the wait below.
-        EXPECT_FALSE(worker->wait(500));
+        // The office is ended only once the job's first call waits unread at its pipe: earlier,
+        // an abandon would find no job under way and a killed office would simply be started
+        // again. CTest's limit bounds the wait.
+        while (unreadByTheOffice() <= before)
+            QThread::msleep(5);
+        EXPECT_FALSE(worker->isFinished());
         c.end(stuck);
         worker->wait();
         EXPECT_FALSE(printed);

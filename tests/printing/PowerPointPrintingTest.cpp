@@ -10,6 +10,7 @@
 #include "platform/office/PowerPointAutomation.h"
 #include "settings/ProductInfo.h"
 #include "shell/FolderHelpers.h"
+#include "tests/support/FakePowerPoint.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -40,33 +40,8 @@ const InvokeKind Get = InvokeKind::PropertyGet;
 const InvokeKind Put = InvokeKind::PropertyPut;
 const InvokeKind Method = InvokeKind::Method;
 
-struct Call
-{
-    QString object;
-    int dispatchId;
-    InvokeKind kind;
-    QList<Variant> arguments;
-
-    bool operator==(const Call &other) const
-    {
-        return object == other.object && dispatchId == other.dispatchId && kind == other.kind &&
-               arguments == other.arguments;
-    }
-};
-
-void PrintTo(const Call &call, std::ostream *out)
-{
-    *out << qPrintable(call.object) << ' ' << call.dispatchId << " kind " << int(call.kind) << " (";
-    for (const Variant &argument : call.arguments) {
-        if (argument.type == Variant::Type::I4)
-            *out << argument.i4 << ' ';
-        else if (argument.type == Variant::Type::BStr)
-            *out << '"' << qPrintable(argument.bstr) << "\" ";
-        else
-            *out << "? ";
-    }
-    *out << ')';
-}
+using testsupport::FakePowerPoint;
+using Call = FakePowerPoint::Call;
 
 Variant I4(qint32 value)
 {
@@ -77,93 +52,24 @@ Variant Str(const QString &value)
     return Variant::fromString(value);
 }
 
-// A presentation program that answers like PowerPoint and writes down every call. `fault` may
-// throw to make one call fail.
-class FakePowerPoint : public std::enable_shared_from_this<FakePowerPoint>
-{
-public:
-    QList<Call> calls;
-    QString activePrinter = u"Office Laser on LPT1:"_s;
-    qint32 slideCount = 7;
-    bool presentationsIsObject = true;
-    std::function<void(const Call &)> fault;
-
-    std::shared_ptr<DispatchObject> object(const QString &name);
-
-    Variant answer(const QString &name, int dispatchId, InvokeKind kind,
-                   const QList<Variant> &arguments)
-    {
-        const Call call{name, dispatchId, kind, arguments};
-        calls.append(call);
-        if (fault)
-            fault(call);
-        if (kind != Get && !(name == u"presentations"_s && dispatchId == 2004))
-            return {};
-        if (name == u"application"_s && dispatchId == 2001)
-            return presentationsIsObject ? Variant::fromDispatch(object(u"presentations"_s))
-                                         : Variant{};
-        if (name == u"presentations"_s)
-            return Variant::fromDispatch(object(u"presentation"_s));
-        if (name == u"presentation"_s && dispatchId == 2033)
-            return Variant::fromDispatch(object(u"print options"_s));
-        if (name == u"presentation"_s && dispatchId == 2011)
-            return Variant::fromDispatch(object(u"slides"_s));
-        if (name == u"print options"_s)
-            return Str(activePrinter);
-        if (name == u"slides"_s)
-            return I4(slideCount);
-        return {};
-    }
-};
-
-class FakeObject : public DispatchObject
-{
-public:
-    FakeObject(std::shared_ptr<FakePowerPoint> program, QString name)
-        : m_program(std::move(program))
-        , m_name(std::move(name))
-    {}
-    Variant invoke(int dispatchId, InvokeKind kind, const QList<Variant> &arguments) override
-    {
-        return m_program->answer(m_name, dispatchId, kind, arguments);
-    }
-
-private:
-    std::shared_ptr<FakePowerPoint> m_program;
-    QString m_name;
-};
-
-std::shared_ptr<DispatchObject> FakePowerPoint::object(const QString &name)
-{
-    return std::make_shared<FakeObject>(shared_from_this(), name);
-}
-
 using testsupport::RecordingLauncher;
 
 class PrintingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        commandLineMode = false;
-        ServerRegistry::registerServer(u"PowerPoint.Application"_s, [program = program] {
-            return program->object(u"application"_s);
-        });
-    }
-    void TearDown() override
-    {
-        ServerRegistry::unregisterServer(u"PowerPoint.Application"_s);
-        commandLineMode = false;
-    }
+    void SetUp() override { commandLineMode = false; }
+    void TearDown() override { commandLineMode = false; }
 
     // Prepares and forgets the start-up calls, for tests about printing.
     void prepare()
     {
         ASSERT_TRUE(PrepareConversion(host));
-        program->calls.clear();
+        program.clearCalls();
     }
 
-    std::shared_ptr<FakePowerPoint> program = std::make_shared<FakePowerPoint>();
+    FakePowerPoint program;
+    // Where the prints go: the stand-in writes each one.
+    const QString prints = testsupport::freshFolder(testsupport::sandboxRoot() + u"/prints"_s);
     ConversionHost host;
     testsupport::RecordingPrompt prompt;
 };
@@ -175,7 +81,7 @@ const QList<Call> StartCalls{{u"application"_s, 2030, Put, {I4(-1)}},
 TEST_F(PrintingTest, PrepareStartsTheProgramWithItsThreeCalls)
 {
     EXPECT_TRUE(PrepareConversion(host));
-    EXPECT_EQ(program->calls, StartCalls);
+    EXPECT_EQ(program.calls(), StartCalls);
     EXPECT_FALSE(host.m_pptApplication.isNull());
     EXPECT_FALSE(host.m_pptPresentations.isNull());
     EXPECT_TRUE(host.m_pptPresentation.isNull());
@@ -230,14 +136,14 @@ TEST_F(PrintingTest, PrintMakesTheTableCallsWithTheRangeRules)
         {"empty printer name is switched", QString(), 1, 1, true, false, 1, 1},
     };
     const QString path = u"/decks/talk one.pptx"_s;
-    const QString target = GetTempFolder() + u"temp0001.ps"_s;
+    const QString target = prints + u"/temp0001.ps"_s;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        program->activePrinter = c.activePrinter;
+        program.setActivePrinter(c.activePrinter);
         prepare();
         EXPECT_TRUE(PrintToPdf(host, path, c.firstPage, c.lastPage, target));
-        EXPECT_EQ(program->calls, printCalls(path, target, c.switchPrinter, c.countsSlides, c.first,
-                                             c.last, c.activePrinter));
+        EXPECT_EQ(program.calls(), printCalls(path, target, c.switchPrinter, c.countsSlides,
+                                              c.first, c.last, c.activePrinter));
         EXPECT_FALSE(host.m_pptPresentation.isNull());
     }
     EXPECT_TRUE(prompt.requests().isEmpty());
@@ -246,29 +152,29 @@ TEST_F(PrintingTest, PrintMakesTheTableCallsWithTheRangeRules)
 TEST_F(PrintingTest, AFailingCallEndsThePrintAtOnceWithoutAMessage)
 {
     const QString path = u"/decks/a.ppt"_s;
-    const QString target = u"/tmp/out.ps"_s;
-    const QList<Call> all = printCalls(path, target, true, true, 1, 7, program->activePrinter);
+    const QString target = prints + u"/out.ps"_s;
+    const QList<Call> all = printCalls(path, target, true, true, 1, 7, program.activePrinter());
     for (qsizetype failing = 0; failing < all.size(); ++failing) {
         SCOPED_TRACE(failing);
         prepare();
         host.clearFailure();
-        program->fault = [&, failing](const Call &call) {
+        program.setFault([&, failing](const Call &call) {
             if (call == all[failing])
                 throw AutomationError(u"LibreOffice"_s,
                                       u"the file is damaged or not a presentation"_s);
-        };
+        });
         EXPECT_FALSE(PrintToPdf(host, path, 0, 100000, target));
-        EXPECT_EQ(program->calls, all.mid(0, failing + 1));
+        EXPECT_EQ(program.calls(), all.mid(0, failing + 1));
         EXPECT_EQ(host.lastFailure(), u"the file is damaged or not a presentation"_s);
-        program->fault = nullptr;
+        program.setFault({});
     }
 
     // A failure without a description, and a call on a reference that is missing.
     prepare();
-    program->fault = [](const Call &call) {
+    program.setFault([](const Call &call) {
         if (call.dispatchId == 2034)
             throw AutomationFailure("gone");
-    };
+    });
     EXPECT_FALSE(PrintToPdf(host, path, 1, 2, target));
     ConversionHost unprepared;
     EXPECT_FALSE(PrintToPdf(unprepared, path, 1, 2, target));
@@ -302,7 +208,7 @@ TEST_F(PrintingTest, MissingInterpreterAsksToDownloadTheDriver)
         EXPECT_EQ(request.icon, PromptIcon::Information);
         EXPECT_EQ(request.buttons, PromptButtons::YesNo);
     }
-    EXPECT_TRUE(program->calls.isEmpty());
+    EXPECT_TRUE(program.calls().isEmpty());
     EXPECT_TRUE(host.m_pptApplication.isNull());
 }
 
@@ -323,7 +229,7 @@ TEST_F(PrintingTest, MissingPrinterIsReportedInBothModes)
         EXPECT_EQ(request.icon, PromptIcon::Information);
         EXPECT_EQ(request.buttons, PromptButtons::Ok);
     }
-    EXPECT_TRUE(program->calls.isEmpty());
+    EXPECT_TRUE(program.calls().isEmpty());
 }
 
 TEST_F(PrintingTest, AMissingProgramShowsNoBoxButKeepsTheReason)
@@ -362,10 +268,10 @@ TEST_F(PrintingTest, StartErrorsBecomeAMessageInWindowModeOnly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.failingCall);
-        program->fault = [&c](const Call &call) {
+        program.setFault([&c](const Call &call) {
             if (call.dispatchId == c.failingCall)
                 throw AutomationError(c.source, c.description);
-        };
+        });
         for (const bool lineMode : {false, true}) {
             commandLineMode = lineMode;
             const qsizetype before = prompt.requests().size();
@@ -388,15 +294,15 @@ TEST_F(PrintingTest, StartErrorsBecomeAMessageInWindowModeOnly)
 
 TEST_F(PrintingTest, StartFailuresWithoutDescriptionOrObjectShowNoBox)
 {
-    program->fault = [](const Call &call) {
+    program.setFault([](const Call &call) {
         if (call.dispatchId == 2029)
             throw AutomationFailure("broken");
-    };
+    });
     EXPECT_FALSE(PrepareConversion(host));
     EXPECT_TRUE(host.lastFailure().endsWith(u"broken"_s)) << qPrintable(host.lastFailure());
     // A presentations collection that is no object would make every print fail.
-    program->fault = nullptr;
-    program->presentationsIsObject = false;
+    program.setFault({});
+    program.setPresentationsIsObject(false);
     EXPECT_FALSE(PrepareConversion(host));
     EXPECT_TRUE(prompt.requests().isEmpty());
 }
@@ -404,17 +310,17 @@ TEST_F(PrintingTest, StartFailuresWithoutDescriptionOrObjectShowNoBox)
 TEST_F(PrintingTest, QuitReleasesTheProgramButKeepsTheLastPresentation)
 {
     prepare();
-    ASSERT_TRUE(PrintToPdf(host, u"/decks/a.pptx"_s, 0, 100000, u"/tmp/a.ps"_s));
-    program->calls.clear();
+    ASSERT_TRUE(PrintToPdf(host, u"/decks/a.pptx"_s, 0, 100000, prints + u"/a.ps"_s));
+    program.clearCalls();
     EXPECT_TRUE(QuitPowerPoint(host));
-    EXPECT_EQ(program->calls, (QList<Call>{{u"application"_s, 2021, Method, {}}}));
+    EXPECT_EQ(program.calls(), (QList<Call>{{u"application"_s, 2021, Method, {}}}));
     EXPECT_TRUE(host.m_pptApplication.isNull());
     EXPECT_TRUE(host.m_pptPresentations.isNull());
     EXPECT_FALSE(host.m_pptPresentation.isNull());
 
     // Quitting a program that fails to quit, or was never started, is still done.
     prepare();
-    program->fault = [](const Call &) { throw AutomationError(u"x"_s, u"y"_s); };
+    program.setFault([](const Call &) { throw AutomationError(u"x"_s, u"y"_s); });
     EXPECT_TRUE(QuitPowerPoint(host));
     EXPECT_TRUE(host.m_pptApplication.isNull());
     ConversionHost unprepared;
