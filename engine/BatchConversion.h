@@ -28,11 +28,17 @@ struct DeckOutcome
     QStringList written;
 };
 
-// Converts every request in order with one office, kept running for the whole batch: the office
-// prints deck k+1 while deck k is drawn. Each deck's names are checked before the office starts
-// on it, each deck gets one log line, and a deck that fails does not stop the others. A stop
-// abandons the deck under way, which leaves nothing behind, and starts no further deck. The
-// outcomes come in request order; a deck the stop kept from running is not converted, with the
-// failure "stopped".
+// Converts every request with the offices of BatchOfficeCount, each kept running for the whole
+// batch and taking the next deck in request order when it is free: an office prints its next deck
+// while its deck before is drawn. Each deck's names are checked before an office starts on it,
+// each deck gets one log line, and a deck that fails does not stop the others. A stop abandons
+// the decks under way, which leaves nothing behind, and starts no further deck. The outcomes come
+// in request order; a deck the stop kept from running is not converted, with the failure
+// "stopped".
 QList<DeckOutcome> ConvertBatch(ConversionHost &host, const QList<ConversionRequest> &requests,
                                 ConversionStop &stop, BatchProgress *progress = nullptr);
+
+// How many offices a batch of `decks` runs at once: one per core, as an office loading a deck
+// keeps one core busy and the pages are drawn on every core meanwhile; no more than the decks,
+// nor than the memory available gives a gigabyte each. SLIDEMINT_OFFICES sets it.
+int BatchOfficeCount(qsizetype decks);

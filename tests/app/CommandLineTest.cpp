@@ -436,10 +436,11 @@ TEST(CommandLineTest, EveryCaseEndsWithItsCodeItsOutputAndItsFiles)
          {u"deck.jpg"_s, u"deck.pptx"_s},
          false,
          [](const QString &out) { copyDeck(out + u"deck.pptx"_s); }},
-        {"a batch with a bad deck among good ones",
+        // Two offices share the decks, whatever the machine's cores.
+        {"a batch with a bad deck among good ones, on two offices",
          onePage + QStringList{u"--format"_s, u"png"_s, u"-o"_s, u"%out%png/"_s,
                                u"%out%in/a.pptx"_s, u"%out%in/b.pptx"_s, u"%out%in/c.pptx"_s},
-         {},
+         environmentWith({{u"SLIDEMINT_OFFICES"_s, u"2"_s}}),
          254,
          u"slidemk: %out%in/b.pptx: "_s,
          u""_s,
@@ -552,6 +553,33 @@ TEST(CommandLineTest, CommandLineRunsLeaveTheSettingsAlone)
               253);
     EXPECT_EQ(testsupport::readFile(settingsFile()), settings);
     EXPECT_FALSE(testsupport::readFile(dailyLog()).contains(" was converted into "));
+}
+
+TEST(CommandLineTest, ADeckWhoseOfficeCannotStartGoesToAnotherOffice)
+{
+    // An office program that starts only while no other copy of it runs: the batch's first office
+    // starts, its second fails, and the decks that office took go to the first.
+    const QString out = freshOutputFolder(u"second-office"_s);
+    const QString script = out + u"soffice"_s;
+    testsupport::writeFile(script, "#!/bin/sh\nexec 9>\"$0.lock\"\nflock -n 9 || exit 1\nexec " +
+                                       QByteArray(SLIDEMINT_OFFICE_PROGRAM_DIR) +
+                                       "/soffice.bin \"$@\"\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QStringList arguments{u"--format"_s, u"png"_s,       u"--resolution"_s, u"30"_s,
+                          u"-f"_s,       u"1"_s,         u"-l"_s,           u"1"_s,
+                          u"-o"_s,       out + u"png/"_s};
+    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s})
+        arguments.append(deckCopy(u"second-office-"_s + name));
+
+    const SlidemkRun run = runSlidemk(arguments, 300,
+                                      environmentWith({{u"SLIDEMINT_OFFICES"_s, u"2"_s},
+                                                       {u"SLIDEMINT_OFFICE_PROGRAM"_s, script}}));
+
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardError.toStdString(), "");
+    EXPECT_EQ(filesUnder(out + u"png/"_s),
+              (QStringList{u"second-office-a.png"_s, u"second-office-b.png"_s,
+                           u"second-office-c.png"_s}));
 }
 
 TEST(CommandLineTest, WindowModeEndsCleanlyAndACommandLineBesideItConverts)
