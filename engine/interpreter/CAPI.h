@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/interpreter/CModule.h"
+#include "engine/interpreter/DrawProgram.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,7 +35,8 @@ struct InterpreterEntryPoints
 };
 
 // One interpreter instance over a freshly loaded library. The instance is made here but never run
-// in this process: every run takes a copy of it into a child process of its own (see
+// in this process: it shows that the library can be used and how it takes its arguments. Every
+// run loads the same library into a process of its own and runs an instance made there (see
 // InterpreterProcess), which a stop can end at once, even in the middle of a long page. The
 // interpreter never reads input (its standard input is at end of file) and everything it prints
 // is thrown away. Any number of these may live at once, on any threads.
@@ -54,8 +56,10 @@ public:
     // The narrow form of an argument: UTF-8 when the library was told so, else the file-name
     // encoding of the system (which is UTF-8 on any current Linux).
     QByteArray narrowArgument(const QString &text) const;
+    // The library was told that arguments are UTF-8; a run's instance is told the same.
+    bool utf8Arguments() const { return m_utf8Arguments; }
 
-    // The instance that runs copy; null when it could not be made.
+    // The instance; null when it could not be made.
     void *instance() const { return m_instance; }
 
 private:
@@ -64,10 +68,6 @@ private:
     bool m_utf8Arguments = false;
     InterpreterEntryPoints m_entry;
 };
-
-// Ghostscript's result codes that callers tell apart.
-constexpr int InterpreterFatal = -100;
-constexpr int InterpreterQuit = -101;
 
 // The name of an interpreter result code, e.g. "undefinedfilename" for -22; empty when unknown.
 QString InterpreterErrorName(int code);

@@ -2,15 +2,17 @@
 
 #include "engine/ConversionStop.h"
 #include "engine/interpreter/CAPI.h"
+#include "platform/PlatformPaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -19,106 +21,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The byte that starts the child's last record: its result, an int in this machine's order.
-constexpr char resultMark = '\002';
-constexpr qsizetype resultRecordSize = 1 + sizeof(int);
 constexpr int stopCheckMilliseconds = 100;
 
-// The child's end of its pipe; set in the child only, which has one thread.
-int childPipe = -1;
-
-void writeAll(int fd, const char *data, size_t size)
+QString startFailure(const QString &why)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
+    return u"Ghostscript could not be started: %1."_s.arg(why);
 }
 
-int noInput(void *, char *, int)
+QString systemError(int code)
 {
-    return 0;
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// Passes the page marks of standard output on to the parent, and drops everything else.
-int reportPages(void *, const char *text, int length)
+// The folder of the installed drawing program, for a program in `binFolder`.
+QString installedDrawFolder(const QString &binFolder)
 {
-    for (int i = 0; i < length; ++i) {
-        if (text[i] == PageDoneMark)
-            writeAll(childPipe, &PageDoneMark, 1);
-    }
-    return length;
-}
-
-int discardOutput(void *, const char *, int length)
-{
-    return length;
-}
-
-// The child: runs the interpreter once on its copy of the instance, sends the result and ends
-// without running anything of the parent's (no exit handlers, no destructors).
-[[noreturn]] void runChild(const CAPI &interpreter, std::vector<char *> &argv,
-                           const QByteArray &inputFile, const QByteArray &workingFolder,
-                           int pipeEnd, pid_t parent)
-{
-    // A child whose parent has gone (killed, crashed) must not draw on for nobody.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(127);
-    // A Ctrl-C reaches the terminal's whole process group; the parent decides what it means and
-    // ends its children itself.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
-        sigaction(signal, &ignore, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Descriptors of the parent (the office's socket, other children's pipes) are not ours to
-    // hold open.
-    if (pipeEnd > 3)
-        close_range(3, static_cast<unsigned>(pipeEnd) - 1, 0);
-    close_range(static_cast<unsigned>(pipeEnd) + 1, ~0U, 0);
-    childPipe = pipeEnd;
-
-    const InterpreterEntryPoints &entry = interpreter.entryPoints();
-    void *instance = interpreter.instance();
-    char inputName[32];
-    const int input = open(inputFile.constData(), O_RDONLY);
-    std::snprintf(inputName, sizeof inputName, "/proc/self/fd/%d", input);
-    argv.back() = inputName;
-    argv.push_back(nullptr);
-    // An interpreter whose streams are not ours would print to the terminal and could read the
-    // keyboard: it is not run.
-    int code = InterpreterFatal;
-    if (input >= 0 && chdir(workingFolder.constData()) == 0 &&
-        entry.setStdio(instance, &noInput, &reportPages, &discardOutput) == 0) {
-        const int result =
-            entry.initWithArgs(instance, static_cast<int>(argv.size()) - 1, argv.data());
-        // Ending the interpreter closes the output device, and a failure to write the end of a
-        // file is the run's failure. A quit during the run is no error.
-        const int exitResult = entry.exit(instance);
-        code = result == 0 || result == InterpreterQuit ? exitResult : result;
-    }
-    char record[resultRecordSize];
-    record[0] = resultMark;
-    std::memcpy(record + 1, &code, sizeof code);
-    writeAll(pipeEnd, record, sizeof record);
-    _exit(0);
+    return QDir::cleanPath(binFolder + u'/' + QString::fromLatin1(DrawProgramFolderFromBin));
 }
 
 // One child process and what it has said so far.
 struct Child
 {
-    QList<QByteArray> arguments;
-    QByteArray inputFile;
-    QByteArray workingFolder;
-    std::vector<char *> argv;
     pid_t pid = -1;
     int pipe = -1;
     bool reaped = false;
@@ -155,12 +78,12 @@ void readFrom(Child &child, const std::function<void()> &pageDone)
             ++at;
             if (pageDone)
                 pageDone();
-        } else if (child.pending[at] == resultMark) {
-            if (child.pending.size() - at < resultRecordSize)
+        } else if (child.pending[at] == DrawResultMark) {
+            if (child.pending.size() - at < DrawResultRecordSize)
                 break;
             std::memcpy(&child.result.code, child.pending.constData() + at + 1, sizeof(int));
             child.result.finished = true;
-            at += resultRecordSize;
+            at += DrawResultRecordSize;
         } else {
             ++at;
         }
@@ -168,32 +91,80 @@ void readFrom(Child &child, const std::function<void()> &pageDone)
     child.pending.remove(0, at);
 }
 
-bool start(const CAPI &interpreter, Child &child, QString *error)
+// What every run of one call hands the drawing program besides its own arguments.
+struct DrawSetup
 {
+    QByteArray program;
+    QByteArray library;
+    QByteArray encoding;
+    QByteArray parent;
+};
+
+// Starts the drawing program for `run`. Between its start and the exec the new process makes
+// system calls only (posix_spawn sets the signal mask, hands over the two descriptors and execs),
+// so it cannot meet a lock that another thread of this one held. The descriptors of a run are
+// opened close-on-exec, so that no other run started meanwhile gets them; whatever else this
+// process holds without that flag, the program closes itself.
+bool start(const DrawSetup &setup, const InterpreterRun &run, Child &child, QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const int input = ::open(QFile::encodeName(run.inputFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        return fail(
+            u"The printed file %1 cannot be read: %2."_s.arg(run.inputFile, systemError(errno)));
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
-        if (error)
-            *error = u"Ghostscript could not be started: %1."_s.arg(
-                QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+        const int pipeError = errno;
+        ::close(input);
+        return fail(startFailure(systemError(pipeError)));
     }
-    // Room for the input's name, which the child fills in, and the closing null.
-    for (QByteArray &argument : child.arguments)
-        child.argv.push_back(argument.data());
-    child.argv.push_back(nullptr);
-    child.argv.reserve(child.argv.size() + 1);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0)
-        runChild(interpreter, child.argv, child.inputFile, child.workingFolder, ends[1], parent);
-    const int forkError = errno;
+
+    QList<QByteArray> arguments{setup.program,
+                                setup.library,
+                                setup.encoding,
+                                QByteArray::number(ends[1]),
+                                QByteArray::number(input),
+                                setup.parent,
+                                QFile::encodeName(run.workingFolder)};
+    arguments += run.arguments;
+    arguments.append("/proc/self/fd/" + QByteArray::number(input));
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // A descriptor given to itself loses its close-on-exec flag in the new process only.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], ends[1]);
+    posix_spawn_file_actions_adddup2(&actions, input, input);
+    // The signals that the program ignores wait until it has done so: before, the actions this
+    // process gave them would be reset to ending the program.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+        sigaddset(&held, signal);
+    posix_spawnattr_setsigmask(&attributes, &held);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    // The program gets this process's environment: the library finds its fonts and resources
+    // as it would here.
+    const int spawnError =
+        posix_spawn(&pid, setup.program.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
-    if (pid < 0) {
+    ::close(input);
+    if (spawnError != 0) {
         ::close(ends[0]);
-        if (error)
-            *error = u"Ghostscript could not be started: %1."_s.arg(
-                QString::fromLocal8Bit(std::strerror(forkError)));
-        return false;
+        return fail(
+            startFailure(QFile::decodeName(setup.program) + u": "_s + systemError(spawnError)));
     }
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     child.pid = pid;
@@ -246,22 +217,55 @@ QList<QByteArray> PageDoneArguments()
             "-f"};
 }
 
+QString FindDrawProgram(const QString &executable)
+{
+    const QString folder = QFileInfo(executable).absolutePath();
+    const QString name = QString::fromLatin1(DrawProgramName);
+    const QStringList candidates{folder + u'/' + name, installedDrawFolder(folder) + u'/' + name};
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
 QList<InterpreterRunResult> RunInterpreterProcesses(const CAPI &interpreter,
                                                     const QList<InterpreterRun> &runs,
                                                     const ConversionStop *stop,
                                                     const std::function<void()> &pageDone,
                                                     QString *error)
 {
+    const QString executable = platform::executablePath();
+    const QString program = FindDrawProgram(executable);
+    if (program.isEmpty() && !stopRequested(stop)) {
+        if (error) {
+            const QString folder = QFileInfo(executable).absolutePath();
+            *error = startFailure(u"its drawing program %1 is neither in %2 nor in %3"_s.arg(
+                QString::fromLatin1(DrawProgramName), folder, installedDrawFolder(folder)));
+        }
+        return {};
+    }
+    return RunInterpreterProcesses(program, interpreter, runs, stop, pageDone, error);
+}
+
+QList<InterpreterRunResult>
+RunInterpreterProcesses(const QString &drawProgram, const CAPI &interpreter,
+                        const QList<InterpreterRun> &runs, const ConversionStop *stop,
+                        const std::function<void()> &pageDone, QString *error)
+{
     std::vector<Child> children(static_cast<size_t>(runs.size()));
     QList<InterpreterRunResult> results(runs.size());
     if (stopRequested(stop))
         return results;
+    // The file that this process loaded, also when it was named by its bare name and found
+    // through this program's own library path.
+    const QString library = interpreter.moduleHandle.filePath();
+    const DrawSetup setup{QFile::encodeName(drawProgram),
+                          QFile::encodeName(library.isEmpty() ? interpreter.libraryPath : library),
+                          interpreter.utf8Arguments() ? DrawUtf8Arguments : DrawNativeArguments,
+                          QByteArray::number(getpid())};
     for (size_t i = 0; i < children.size(); ++i) {
-        const InterpreterRun &run = runs[static_cast<qsizetype>(i)];
-        children[i].arguments = run.arguments;
-        children[i].inputFile = QFile::encodeName(run.inputFile);
-        children[i].workingFolder = QFile::encodeName(run.workingFolder);
-        if (!start(interpreter, children[i], error)) {
+        if (!start(setup, runs[static_cast<qsizetype>(i)], children[i], error)) {
             killAll(children);
             return {};
         }

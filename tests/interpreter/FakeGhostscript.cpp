@@ -11,15 +11,20 @@
 //                        that asks for page marks (an EndPage procedure) gets one per page
 //   FAKEGS_PROBE         "default", "legacy" or "neither": which interpreter draws the probe
 //                        right; a ppmraw run writes the probe's picture accordingly
-//   FAKEGS_HANG          gsapi_init_with_args creates this file and then waits to be killed
+//   FAKEGS_HANG          gsapi_init_with_args writes its process id into this file and then
+//                        waits to be killed
+//   FAKEGS_DESCRIPTORS   gsapi_init_with_args records the descriptors open in its process
 //   FAKEGS_CRASH         gsapi_init_with_args aborts
 // Built once complete and once without gsapi_run_file (FAKEGS_WITHOUT_RUN_FILE).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -124,6 +129,25 @@ void writeOutput(int argc, char **argv)
     }
 }
 
+// "descriptors 0 1 2 ...": the descriptors open in this process, in order.
+std::string openDescriptors()
+{
+    DIR *folder = opendir("/proc/self/fd");
+    if (!folder)
+        return "descriptors unknown";
+    std::vector<int> open;
+    while (const dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != dirfd(folder))
+            open.push_back(std::atoi(entry->d_name));
+    }
+    closedir(folder);
+    std::sort(open.begin(), open.end());
+    std::string line = "descriptors";
+    for (const int fd : open)
+        line += ' ' + std::to_string(fd);
+    return line;
+}
+
 } // namespace
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -184,10 +208,12 @@ FAKE_EXPORT int gsapi_init_with_args(void *, int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         line += std::string(" [") + argv[i] + "]";
     record(line);
+    if (std::getenv("FAKEGS_DESCRIPTORS"))
+        record(openDescriptors());
     if (std::getenv("FAKEGS_CRASH"))
         std::abort();
     if (const char *hang = std::getenv("FAKEGS_HANG")) {
-        writeText(hang, "drawing");
+        writeText(hang, std::to_string(getpid()));
         for (;;)
             pause();
     }

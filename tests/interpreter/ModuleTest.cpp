@@ -1,6 +1,7 @@
 #include "engine/ConversionHost.h"
 #include "engine/ConversionStop.h"
 #include "engine/interpreter/CAPI.h"
+#include "engine/interpreter/InterpreterProcess.h"
 #include "engine/interpreter/PdfInterpreterChoice.h"
 #include "engine/interpreter/RenderPrintFile.h"
 #include "platform/DynamicLibrary.h"
@@ -12,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace interpretertest;
@@ -174,9 +178,11 @@ TEST_F(ModuleTest, RenderHandsOverOneVectorPerRunInAChildProcess)
     EXPECT_TRUE(run.contains(u"[-dNumRenderingThreads="_s)) << run.toStdString();
     // The input by its descriptor, which no character of its name can turn into an option.
     EXPECT_TRUE(run.contains(u"setpagedevice] [-f] [/proc/self/fd/"_s)) << run.toStdString();
-    // The child silences its copy of the instance again, runs it and ends it; this process only
-    // made and deletes the instance.
-    EXPECT_TRUE(calls().contains(u"set_stdio in=0 out=5 err=6\ninit_with_args"_s));
+    // The drawing program makes an instance of its own, reading arguments as this process's
+    // does, silences it, runs it and ends it; this process only made and deletes its instance.
+    EXPECT_TRUE(calls().contains(u"new_instance caller=null\nset_arg_encoding 1\n"
+                                 u"set_stdio in=0 out=5 err=6\ninit_with_args"_s))
+        << calls().toStdString();
     EXPECT_TRUE(calls().endsWith(u"exit\nexit\ndelete_instance\n"_s)) << calls().toStdString();
 }
 
@@ -334,6 +340,104 @@ TEST_F(ModuleTest, AStopEndsTheDrawingProcess)
     EXPECT_TRUE(RenderPrintFile(stopped, &error).isEmpty());
     EXPECT_EQ(error, u"The conversion was stopped."_s);
     EXPECT_FALSE(calls().contains(u"init_with_args"_s));
+}
+
+// The process id that a hanging run wrote into `path`, once it has.
+pid_t drawingProcess(const QString &path, const QThread &thread)
+{
+    waitForFile(path, thread);
+    QByteArray written;
+    while ((written = testsupport::readFile(path)).isEmpty() && !thread.isFinished())
+        QThread::msleep(5);
+    return written.toInt();
+}
+
+// A Ctrl-C or a hang-up reaches the terminal's whole process group. This process decides what it
+// means: the run goes on until it is stopped.
+TEST_F(ModuleTest, TheTerminalsSignalsDoNotEndARun)
+{
+    const QString drawing = testsupport::sandboxRoot() + u"/drawing"_s;
+    qputenv("FAKEGS_HANG", QFile::encodeName(drawing));
+    ConversionStop stop;
+    RenderJob stopped = job();
+    stopped.stop = &stop;
+    QString error;
+    std::unique_ptr<QThread> run(QThread::create([&] { RenderPrintFile(stopped, &error); }));
+    run->start();
+    const pid_t process = drawingProcess(drawing, *run);
+    ASSERT_GT(process, 0);
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+        ::kill(process, signal);
+    // A run that ended would be seen at once: its pipe closes.
+    EXPECT_FALSE(run->wait(300));
+    stop.request();
+    ASSERT_TRUE(run->wait());
+    EXPECT_EQ(error, u"The conversion was stopped."_s);
+}
+
+// The run's process holds standard input, output and error, its pipe and the file it draws, and
+// nothing else of this process, even what was opened here without close-on-exec.
+TEST_F(ModuleTest, TheRunHoldsNoDescriptorOfThisProcessButItsOwn)
+{
+    const int leakedFile = ::open("/dev/null", O_RDONLY);
+    int leakedPipe[2];
+    ASSERT_GE(leakedFile, 0);
+    ASSERT_EQ(::pipe(leakedPipe), 0);
+    qputenv("FAKEGS_DESCRIPTORS", "1");
+    qputenv("FAKEGS_WRITE", "1");
+    QString error;
+    EXPECT_EQ(RenderPrintFile(job(), &error).size(), 1) << error.toStdString();
+    for (const int fd : {leakedFile, leakedPipe[0], leakedPipe[1]})
+        ::close(fd);
+
+    const QString input = calls().section(u"[/proc/self/fd/"_s, 1).section(u']', 0, 0);
+    QStringList held = calls().section(u"descriptors "_s, 1).section(u'\n', 0, 0).split(u' ');
+    held.removeAll(u"0"_s);
+    held.removeAll(u"1"_s);
+    held.removeAll(u"2"_s);
+    // The input, which the interpreter opens by its number, and the pipe.
+    EXPECT_EQ(held.size(), 2) << calls().toStdString();
+    EXPECT_TRUE(held.contains(input)) << calls().toStdString();
+    for (const int fd : {leakedFile, leakedPipe[0], leakedPipe[1]})
+        EXPECT_FALSE(held.contains(QString::number(fd))) << fd;
+}
+
+// A drawing program that is not there or cannot be run is an error that says so, at once.
+TEST_F(ModuleTest, ADrawingProgramThatCannotRunIsAClearError)
+{
+    const QString notRunnable = testsupport::sandboxRoot() + u"/not-runnable"_s;
+    testsupport::writeFile(notRunnable, "#!/bin/sh\n");
+    const QString notAProgram = testsupport::sandboxRoot() + u"/not-a-program"_s;
+    testsupport::writeFile(notAProgram, "plain text");
+    QFile::setPermissions(notAProgram, QFile::ReadOwner | QFile::ExeOwner);
+    const QString missing = testsupport::sandboxRoot() + u"/missing"_s;
+    CAPI interpreter;
+    ASSERT_TRUE(interpreter.isReady());
+    const InterpreterRun run{{"slidemk"}, m_input, m_staging};
+    for (const QString &program : {missing, notRunnable, notAProgram}) {
+        SCOPED_TRACE(program.toStdString());
+        QString error;
+        EXPECT_TRUE(RunInterpreterProcesses(program, interpreter, {run, run}, nullptr, {}, &error)
+                        .isEmpty());
+        EXPECT_TRUE(error.startsWith(u"Ghostscript could not be started: "_s + program + u": "_s))
+            << error.toStdString();
+    }
+    EXPECT_FALSE(calls().contains(u"init_with_args"_s));
+}
+
+// Beside the program in the build tree; below ../libexec once installed.
+TEST(DrawProgramTest, FoundBesideTheProgramOrWhereItIsInstalled)
+{
+    const QString root = testsupport::sandboxRoot();
+    const QString bin = root + u"/usr/bin"_s;
+    const QString beside = bin + u"/slidemint-draw"_s;
+    const QString installed = root + u"/usr/libexec/slidemint/slidemint-draw"_s;
+    QDir().mkpath(bin);
+    EXPECT_EQ(FindDrawProgram(bin + u"/slidemk"_s), QString());
+    testsupport::writeFile(installed, "");
+    EXPECT_EQ(FindDrawProgram(bin + u"/slidemk"_s), installed);
+    testsupport::writeFile(beside, "");
+    EXPECT_EQ(FindDrawProgram(bin + u"/slidemk"_s), beside);
 }
 
 // Which PDF interpreter draws the office's PDF right, by the probe's colour.
