@@ -4,7 +4,7 @@
 #include "engine/interpreter/CAPI.h"
 #include "engine/interpreter/InterpreterProcess.h"
 #include "engine/interpreter/RenderPrintFile.h"
-#include "shell/FolderHelpers.h"
+#include "platform/RunTempFolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,10 +92,11 @@ std::optional<QStringList> PdfInterpreterChoice::choose(const ConversionStop *st
     const std::lock_guard lock(m_mutex);
     if (m_options)
         return m_options;
-    const QString privateFolder = GetTempFolder();
-    if (privateFolder.isEmpty())
+    // In this process's own folder, which the next run clears when this one is killed mid-probe.
+    const QString processFolder = platform::runTempFolder();
+    if (processFolder.isEmpty())
         return QStringList();
-    QTemporaryDir folder(privateFolder + u"probe-XXXXXX"_s);
+    QTemporaryDir folder(processFolder + u"probe-XXXXXX"_s);
     const QString pdf = folder.filePath(u"probe.pdf"_s);
     QFile pdfFile(pdf);
     if (!folder.isValid() || !pdfFile.open(QIODevice::WriteOnly) ||
