@@ -59,6 +59,9 @@ LiveOffices &liveOffices()
 
 void leaveAllAtExit()
 {
+    static std::atomic<bool> left{false};
+    if (left.exchange(true))
+        return;
     OfficeConnection::retireUno();
     LiveOffices &offices = liveOffices();
     std::lock_guard guard(offices.mutex);
@@ -159,6 +162,12 @@ bool OfficeInstance::startOffice(int limitSeconds, QString *error)
             break;
         const SocketCheck socket = waitForSocket(keepTrying, &detail);
         if (socket == SocketCheck::Own && m_connection.connect(pipe, keepTrying, &detail)) {
+            // Exit handlers run in the reverse order of their registration, and UNO made
+            // static objects of its own while connecting. Registered again now, the hook
+            // freezes the office before those objects go: the bridge's threads, which wake on
+            // anything the office sends or on its end, must find them whole.
+            static const int exitHookAfterUno = std::atexit(leaveAllAtExit);
+            (void)exitHookAfterUno;
             ++m_generation;
             m_documentsLoaded = 0;
             return true;
