@@ -75,6 +75,26 @@ void waitForFile(const QString &path, const QThread &thread)
         QThread::msleep(5);
 }
 
+// A render on a thread of its own whose interpreter draws until the stop ends it; the stand-in
+// writes the drawing process's id into `drawing` once it has started.
+struct HangingRender
+{
+    explicit HangingRender(RenderJob job)
+        : drawing(testsupport::sandboxRoot() + u"/drawing"_s)
+    {
+        qputenv("FAKEGS_HANG", QFile::encodeName(drawing));
+        job.stop = &stop;
+        thread.reset(QThread::create([this, job] { files = RenderPrintFile(job, &error); }));
+        thread->start();
+    }
+
+    QString drawing;
+    ConversionStop stop;
+    QString error;
+    QStringList files{u"unset"_s};
+    std::unique_ptr<QThread> thread;
+};
+
 TEST_F(ModuleTest, ConstructsSilencesAndTearsDownInOrder)
 {
     {
@@ -318,25 +338,19 @@ TEST_F(ModuleTest, ACrashOfTheInterpreterIsAFailedRun)
 // A stop ends the run under way at once, whatever it is drawing, and leaves no process behind.
 TEST_F(ModuleTest, AStopEndsTheDrawingProcess)
 {
-    const QString drawing = testsupport::sandboxRoot() + u"/drawing"_s;
-    qputenv("FAKEGS_HANG", QFile::encodeName(drawing));
-    ConversionStop stop;
-    RenderJob stopped = job();
-    stopped.stop = &stop;
-    QString error;
-    QStringList files{u"unset"_s};
-    std::unique_ptr<QThread> run(
-        QThread::create([&] { files = RenderPrintFile(stopped, &error); }));
-    run->start();
-    waitForFile(drawing, *run);
-    stop.request();
-    ASSERT_TRUE(run->wait());
-    EXPECT_EQ(files, QStringList());
-    EXPECT_EQ(error, u"The conversion was stopped."_s);
+    HangingRender render(job());
+    waitForFile(render.drawing, *render.thread);
+    render.stop.request();
+    ASSERT_TRUE(render.thread->wait());
+    EXPECT_EQ(render.files, QStringList());
+    EXPECT_EQ(render.error, u"The conversion was stopped."_s);
 
     // A stop requested before the render starts draws nothing.
     qunsetenv("FAKEGS_HANG");
     QFile::remove(m_log);
+    RenderJob stopped = job();
+    stopped.stop = &render.stop;
+    QString error;
     EXPECT_TRUE(RenderPrintFile(stopped, &error).isEmpty());
     EXPECT_EQ(error, u"The conversion was stopped."_s);
     EXPECT_FALSE(calls().contains(u"init_with_args"_s));
@@ -356,23 +370,16 @@ pid_t drawingProcess(const QString &path, const QThread &thread)
 // means: the run goes on until it is stopped.
 TEST_F(ModuleTest, TheTerminalsSignalsDoNotEndARun)
 {
-    const QString drawing = testsupport::sandboxRoot() + u"/drawing"_s;
-    qputenv("FAKEGS_HANG", QFile::encodeName(drawing));
-    ConversionStop stop;
-    RenderJob stopped = job();
-    stopped.stop = &stop;
-    QString error;
-    std::unique_ptr<QThread> run(QThread::create([&] { RenderPrintFile(stopped, &error); }));
-    run->start();
-    const pid_t process = drawingProcess(drawing, *run);
+    HangingRender render(job());
+    const pid_t process = drawingProcess(render.drawing, *render.thread);
     ASSERT_GT(process, 0);
     for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
         ::kill(process, signal);
     // A run that ended would be seen at once: its pipe closes.
-    EXPECT_FALSE(run->wait(300));
-    stop.request();
-    ASSERT_TRUE(run->wait());
-    EXPECT_EQ(error, u"The conversion was stopped."_s);
+    EXPECT_FALSE(render.thread->wait(300));
+    render.stop.request();
+    ASSERT_TRUE(render.thread->wait());
+    EXPECT_EQ(render.error, u"The conversion was stopped."_s);
 }
 
 // The run's process holds standard input, output and error, its pipe and the file it draws, and
