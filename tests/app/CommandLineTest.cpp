@@ -114,8 +114,7 @@ public:
     explicit SilentOffice(const QString &name)
         : m_folder(testsupport::sandboxRoot() + u"/silent-office-"_s + name)
     {
-        QDir(m_folder).removeRecursively();
-        QDir().mkpath(m_folder);
+        testsupport::freshFolder(m_folder);
         const QString script = m_folder + u"/soffice"_s;
         testsupport::writeFile(script, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\n"
                                        "exec sleep 600\n");

@@ -25,9 +25,7 @@ protected:
         commandLineMode = false;
         SetDefaultSettings();
         m_request.settings = ConversionSettings();
-        m_folder = testsupport::sandboxRoot() + u"/naming/"_s;
-        QDir(m_folder).removeRecursively();
-        QDir().mkpath(m_folder);
+        m_folder = testsupport::freshFolder(testsupport::sandboxRoot() + u"/naming/"_s);
     }
     void TearDown() override { commandLineMode = false; }
 

@@ -20,9 +20,7 @@ protected:
     void SetUp() override
     {
         commandLineMode = true;
-        m_folder = testsupport::sandboxRoot() + u"/plan/"_s;
-        QDir(m_folder).removeRecursively();
-        QDir().mkpath(m_folder);
+        m_folder = testsupport::freshFolder(testsupport::sandboxRoot() + u"/plan/"_s);
         m_request.sourcePath = m_folder + u"deck.pptx"_s;
         testsupport::writeFile(m_request.sourcePath, "slides");
     }
